@@ -1,0 +1,90 @@
+#include "frame/console.h"
+
+#include "frame/format.h"
+#include "platform/platform.h"
+
+#include <cstdarg>
+#include <cstring>
+
+ConsoleStream consoleStreams[3] = {{0, 1}, {1, 1}, {2, 1}};
+
+namespace {
+
+constexpr size_t kMessageBuffer = 2000;
+
+void writeRaw(const char* bytes, size_t count, const ConsoleStream& stream) {
+    if (stream.handle == 2) plat_write_error(bytes, count);
+}
+
+void writeError(const char* text, size_t count) { writeStream(text, count, consoleStreams[kStreamError]); }
+
+}  // namespace
+
+void initConsoleStreams() {
+    consoleStreams[kStreamInput] = {0, 1};
+    consoleStreams[kStreamOutput] = {1, 1};
+    consoleStreams[kStreamError] = {2, 1};
+}
+
+void writeStream(const char* text, size_t count, const ConsoleStream& stream) {
+    if (count == 0) return;
+    if (!stream.textMode) {
+        writeRaw(text, count, stream);
+        return;
+    }
+    size_t cut = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            if (i > cut) writeRaw(text + cut, i - cut, stream);
+            writeRaw("\r\n", 2, stream);
+            cut = i + 1;
+        }
+    }
+    if (count > cut) writeRaw(text + cut, count - cut, stream);
+}
+
+void printMessage(const char* format, ...) {
+    char buffer[kMessageBuffer] = {};
+    va_list args;
+    va_start(args, format);
+    const int n = formatMessage(buffer, kFormatLimit, format, args);
+    va_end(args);
+    writeError(buffer, size_t(n));
+    writeError("\n", 1);
+}
+
+void printText(const char* format, ...) {
+    char buffer[kMessageBuffer] = {};
+    va_list args;
+    va_start(args, format);
+    const int n = formatMessage(buffer, kFormatLimit, format, args);
+    va_end(args);
+    writeError(buffer, size_t(n));
+}
+
+void fatalError(const char* format, ...) {
+    char buffer[kMessageBuffer] = {};
+    va_list args;
+    va_start(args, format);
+    const int n = formatMessage(buffer, kFormatLimit, format, args);
+    va_end(args);
+    writeError(buffer, size_t(n));
+    plat_message_box("Error!1", buffer);
+    writeError("\n", 1);
+    plat_exit(1);
+}
+
+void setConsoleColour(int attributes) {
+    if (!plat_error_is_terminal()) return;
+    if ((attributes & 0xF) == kConsoleDefault) {
+        plat_write_error("\x1b[0m", 4);
+        return;
+    }
+    // Windows attribute bits are blue 1, green 2, red 4; ANSI colour numbers are red 1, green 2, blue 4.
+    const int rgb = ((attributes & 4) ? 1 : 0) | ((attributes & 2) ? 2 : 0) | ((attributes & 1) ? 4 : 0);
+    char sequence[16];
+    const int n = formatMessagef(sequence, sizeof(sequence), "\x1b[%dm", ((attributes & 8) ? 90 : 30) + rgb);
+    plat_write_error(sequence, size_t(n));
+}
+
+void resetConsoleColour() { setConsoleColour(kConsoleDefault); }

@@ -1,0 +1,109 @@
+#include "frame/show_main.h"
+
+#include "frame/console.h"
+#include "frame/runtime.h"
+#include "frame/window.h"
+#include "music/song_player.h"
+#include "platform/gl.h"
+#include "platform/platform.h"
+#include "resources/embedded.h"
+#include "scenes/show.h"
+#include "sync/sync.h"
+
+bool running = false;
+int syncPlaybackFlag = 0;
+int64_t timeBaseFrequency = 1;
+int64_t timeBaseStart = 0;
+
+namespace {
+
+constexpr int kShowWidth = 1280;
+constexpr int kShowHeight = 720;
+
+uint8_t g_keyPressed[256];
+const double* g_virtualClock = nullptr;
+
+void printTextReport() {
+    int size = 0;
+    findEmbeddedFile("hackers.txt", &size);
+    printMessage("content size: %d\n", size);
+    int copySize = 0;
+    const char* hackers = copyEmbeddedText("hackers.txt", &copySize);
+    printMessage("text: %s", hackers);
+    printMessage("%d bytes = %s", copySize, hackers);
+    printMessage("%s", copyEmbeddedText("greetings.txt", nullptr));
+}
+
+}  // namespace
+
+double elapsedSeconds() {
+    if (g_virtualClock) return *g_virtualClock;
+    return double(plat_counter() - timeBaseStart) / double(timeBaseFrequency);
+}
+
+void setVirtualClock(const double* seconds) { g_virtualClock = seconds; }
+
+void pumpMessages() {
+    for (uint8_t& key : g_keyPressed) key = 0;
+    bool quit = false;
+    plat_pump(&quit, g_keyPressed);
+    if (quit) running = false;
+}
+
+int keyPressed(int virtualKey) { return g_keyPressed[virtualKey & 0xFF]; }
+
+void swapBuffers() { plat_swap(); }
+
+void startUpShow(bool fullScreen) {
+    printMessage("m i r v o.%d", 1);
+    printMessage("demo: %s\n", "VESMARIKA");
+    plat_set_truncating_conversions();
+
+    // The time base and the random seed are taken as the window is opened.
+    timeBaseFrequency = plat_counter_frequency();
+    timeBaseStart = plat_counter();
+    setRandomSeed(uint32_t(timeBaseStart));
+    showWindow = createWindow(kShowWidth, kShowHeight, fullScreen);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    swapBuffers();
+    running = true;
+
+    plat_show_cursor(false);
+    printTextReport();
+
+    glViewport(0, 0, windowWidth, windowHeight);
+    glCullFace(GL_BACK);  // culling itself stays off; this only sets the mode
+    glEnable(GL_DEPTH_TEST);
+
+    renderSong();
+    initSync();
+    initShow();
+    startSongPlayback();
+    syncPlaybackFlag = 1;
+}
+
+void runFrame() {
+    if (elapsedSeconds() > kShowLengthSeconds) running = false;
+    pumpMessages();
+    updateSyncVariables();
+    renderScene();
+    if (keyPressed(kVirtualKeyEscape)) running = false;
+    swapBuffers();
+}
+
+void shutDownShow() {
+    shutdownSync();
+    system_cleanup();
+}
+
+int showMain(int argc, char** argv) {
+    // Arguments are split but change nothing: the show always runs the same way.
+    (void)argc;
+    (void)argv;
+    startUpShow(true);
+    do {
+        runFrame();
+    } while (running);
+    shutDownShow();
+    return 0;
+}

@@ -1,0 +1,128 @@
+#include "frame/window.h"
+
+#include "frame/console.h"
+#include "platform/gl.h"
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <cstring>
+#include <dlfcn.h>
+
+int windowWidth = 0;
+int windowHeight = 0;
+WindowRecord showWindow = {};
+
+#define GL_DEFINE_ENTRY_POINT(type, name, version, extension) type glSlot_##name = nullptr;
+GL_ENTRY_POINT_TABLE(GL_DEFINE_ENTRY_POINT)
+#undef GL_DEFINE_ENTRY_POINT
+
+namespace {
+
+struct EntryPoint {
+    const char* name;
+    void** slot;
+    int version;            // major * 10 + minor of the first GL version with the name
+    const char* extension;  // or the extension that brings it
+};
+
+#define GL_ENTRY_POINT_ROW(type, name, version, extension) \
+    {#name, reinterpret_cast<void**>(&glSlot_##name), version, extension},
+const EntryPoint kEntryPoints[] = {GL_ENTRY_POINT_TABLE(GL_ENTRY_POINT_ROW)};
+#undef GL_ENTRY_POINT_ROW
+static_assert(sizeof(kEntryPoints) / sizeof(kEntryPoints[0]) == 59, "the entry-point table has 59 names");
+
+int contextVersion() {
+    const char* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!text || text[0] < '0' || text[0] > '9' || text[1] != '.') return 0;
+    return (text[0] - '0') * 10 + (text[2] - '0');
+}
+
+bool hasExtension(const char* extension) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const char* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+        if (name && std::strcmp(name, extension) == 0) return true;
+    }
+    return false;
+}
+
+// GLX hands out a dispatch stub for any name, so a pointer alone proves nothing:
+// a table name exists only when the context's version or extensions bring it.
+bool driverOffers(const char* name) {
+    for (const EntryPoint& entry : kEntryPoints) {
+        if (std::strcmp(entry.name, name) != 0) continue;
+        if (entry.extension) return hasExtension(entry.extension);
+        return contextVersion() >= entry.version;
+    }
+    return true;
+}
+
+bool isFailureValue(void* p) {
+    const intptr_t v = reinterpret_cast<intptr_t>(p);
+    return v == 0 || v == 1 || v == 2 || v == 3 || v == -1;
+}
+
+// Parses "4.50 ..." into 450.
+int shadingLanguageVersion() {
+    const char* text = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    if (!text) return 0;
+    int major = 0, minor = 0;
+    while (*text >= '0' && *text <= '9') major = major * 10 + (*text++ - '0');
+    if (*text++ != '.') return 0;
+    for (int digits = 0; digits < 2 && *text >= '0' && *text <= '9'; ++digits) minor = minor * 10 + (*text++ - '0');
+    return major * 100 + minor;
+}
+
+}  // namespace
+
+void* getGlProc(const char* name) {
+    void* p = plat_gl_proc(name);
+    if (isFailureValue(p)) {
+        // Some drivers answer 0..3 or -1 for failure: try the GL library itself.
+        static void* library = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+        p = library ? dlsym(library, name) : nullptr;
+        if (isFailureValue(p)) p = nullptr;
+    }
+    if (p && !driverOffers(name)) p = nullptr;
+    return p;
+}
+
+int loadGlFunctions() {
+    int failed = 0;
+    for (const EntryPoint& entry : kEntryPoints) {
+        *entry.slot = getGlProc(entry.name);
+        if (!*entry.slot) ++failed;
+    }
+    return failed;
+}
+
+WindowRecord createWindow(int width, int height, bool fullScreen) {
+    windowWidth = width;
+    windowHeight = height;
+    WindowRecord record{};
+    record.fullScreen = fullScreen;
+    if (!plat_open_window(width, height, fullScreen, "VESMARIKA") || contextVersion() < 42 ||
+        shadingLanguageVersion() < 450) {
+        fatalError("Couldn't create context.");
+    }
+    const int failed = loadGlFunctions();
+    if (failed > 0) printMessage("Failed to load %d GL functions.", failed);
+    printMessage("Vendor         : %s\nRenderer       : %s\nOpenGL version : %s\nGLSL version   : %s\n",
+                 reinterpret_cast<const char*>(glGetString(GL_VENDOR)),
+                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                 reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                 reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)));
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    plat_swap();
+    record.open = true;
+    return record;
+}
+
+void system_cleanup() {
+    printMessage("system_cleanup");
+    plat_close_window();  // context first, then the window; SDL restores the display mode
+    showWindow.open = false;
+}

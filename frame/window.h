@@ -1,0 +1,26 @@
+// window.h: the show window, its GL context and the GL entry-point table.
+//
+//   createWindow(w, h, fullScreen)  opens the window and a GL context requested as 4.2
+//       compatibility profile; ends the show through fatalError("Couldn't create
+//       context.") when there is no context, or when the driver cannot compile GLSL 4.50.
+//       Prints the missing-entry-point count (when above 0) and the four driver strings.
+//   loadGlFunctions()   resolves the 59 table names (platform/gl.h) in order, returns how
+//                       many stayed unresolved.
+//   getGlProc(name)     one entry point by name; null when the driver lacks it. A table
+//                       name is judged by the context version and extension string too.
+//   system_cleanup()    prints "system_cleanup", releases the context and the window.
+#pragma once
+
+extern int windowWidth;
+extern int windowHeight;
+
+struct WindowRecord {
+    bool fullScreen;
+    bool open;
+};
+extern WindowRecord showWindow;
+
+WindowRecord createWindow(int width, int height, bool fullScreen);
+int loadGlFunctions();
+void* getGlProc(const char* name);
+void system_cleanup();

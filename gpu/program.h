@@ -1,0 +1,48 @@
+// program.h: shader source lists and program builds.
+//
+// A program is built from an ordered list of source texts (includes first, the program
+// source last). Every list starts with two reserved slots that the build fills with
+// "#version 450\n" and the stage define ("#define VERTEX\n", ...) before each compile,
+// so one source file carries all stages in "#ifdef VERTEX" / "#ifdef FRAGMENT" sections.
+//
+//   newSourceList()             a list holding only the two reserved slots.
+//   appendSource(list, text)    appends a terminated text (not copied; it must live on).
+//   sourceListFromText(text)    newSourceList + appendSource.
+//   buildProgram(p, list, kind) compiles the stages of `kind` (0 vertex+fragment,
+//                               1 compute, 2 vertex+geometry+fragment) in order, stopping at
+//                               the first failure; links when all compiled. Compiler logs
+//                               (warnings too) print in yellow as "GLSL: <stage>: <log>",
+//                               a failed link as "GLSL PROG: <log>". Never fatal.
+//   destroyProgram(p)           deletes the GL program when it linked.
+//
+// The list's text array is made on its first build and reused by every later build;
+// texts appended after that are not seen. Lists and texts are never released.
+#pragma once
+#include <cstdint>
+
+struct SourceNode {
+    const char* text;
+    SourceNode* next;
+};
+
+struct SourceList {
+    SourceNode* head;
+    SourceNode* tail;
+    int count;
+    const char** texts;  // cached pointer array, made on the first build
+};
+
+enum ProgramKind { kProgramVertexFragment = 0, kProgramCompute = 1, kProgramVertexGeometryFragment = 2 };
+
+struct ShaderProgram {
+    uint32_t program;    // GL program name, 0 while none was created
+    uint8_t stageOk[4];  // vertex, geometry, fragment, compute: 0 when that stage failed
+    uint8_t linked;
+    int32_t kind;
+};
+
+SourceList* newSourceList();
+void appendSource(SourceList* list, const char* text);
+SourceList* sourceListFromText(const char* text);
+ShaderProgram* buildProgram(ShaderProgram* program, SourceList* list, int kind);
+void destroyProgram(ShaderProgram* program);

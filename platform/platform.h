@@ -1,0 +1,79 @@
+// platform.h: everything the show takes from the operating system, behind one interface.
+//
+// The show was written against a handful of OS services: a window with a GL context,
+// a message pump, a console, a performance counter, one audio device and two file
+// reads. This header is that list and nothing more; platform_sdl.cpp implements it
+// over SDL2 (plus GLX/llvmpipe on Linux). A native Win32 backend would implement the
+// same functions.
+//
+// Window and GL context
+//   plat_open_window(w, h, fullScreen, title)  opens the show window with a double-
+//       buffered RGBA8 / depth-24 surface and a GL context requested as 4.2
+//       compatibility profile. Returns false (with plat_last_error()) when no window
+//       or no context could be made; the caller decides what is fatal.
+//   plat_gl_proc(name)          entry point by name, null when the driver lacks it
+//                               (judged by context version and extension string, not
+//                               just by a non-null pointer: GLX hands out stubs).
+//   plat_pump(&quit, keys)      drains pending events; sets keys[vk] = 1 for every
+//                               key-down (Windows virtual-key numbering, Escape = 27)
+//                               and quit = true on window close / quit request.
+//   plat_show_cursor(on), plat_swap(), plat_close_window() (releases context first,
+//                               then the window: the system_cleanup order).
+//   plat_window_size(&w, &h)    the client size of the open window.
+//
+// Console
+//   plat_write_error(bytes, n)  raw bytes to standard error (no translation here).
+//   plat_error_is_terminal()    true when standard error is a terminal (colours on).
+//   plat_message_box(caption, text)  modal notice; skipped when there is no display.
+//   plat_exit(code)             ends the process at once, nothing released.
+//
+// Time
+//   plat_counter(), plat_counter_frequency()  monotonic high-resolution clock.
+//
+// Audio: one IEEE-float stereo 44,100 Hz device playing one prepared buffer once.
+//   plat_audio_open(&error)     opens the device (paused); false with SDL's reason.
+//   plat_audio_play(frames, n)  starts playing the caller's buffer; the buffer is not
+//                               copied and must stay alive and unchanged.
+//   plat_audio_position_samples(&samples)  frames played so far; false when unknown.
+//
+// Files
+//   plat_executable_dir()       directory of the running executable, with a trailing '/'.
+//   plat_read_file(path, buffer, capacity, &bytesRead)  reads up to capacity bytes.
+//
+// Process
+//   plat_command_line()         the command line as one text (arguments joined by
+//                               blanks, those containing blanks quoted).
+//   plat_set_truncating_conversions()  the x87 rounding-control step: a documented no-op
+//                               on x86-64, where every float-to-int conversion already
+//                               truncates (SSE cvtt* instructions).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+bool plat_open_window(int width, int height, bool fullScreen, const char* title);
+const char* plat_last_error();
+void* plat_gl_proc(const char* name);
+void plat_pump(bool* quit, uint8_t keys[256]);
+void plat_show_cursor(bool visible);
+void plat_swap();
+void plat_close_window();
+void plat_window_size(int* width, int* height);
+
+void plat_write_error(const char* bytes, size_t count);
+bool plat_error_is_terminal();
+void plat_message_box(const char* caption, const char* text);
+[[noreturn]] void plat_exit(int code);
+
+int64_t plat_counter();
+int64_t plat_counter_frequency();
+
+bool plat_audio_open(const char** error);
+void plat_audio_play(const float* interleavedStereo, int64_t frames);
+bool plat_audio_position_samples(int64_t* samples);
+
+const char* plat_executable_dir();
+bool plat_read_file(const char* path, void* buffer, size_t capacity, size_t* bytesRead);
+
+const char* plat_command_line();
+void plat_set_command_line(int argc, char** argv);
+void plat_set_truncating_conversions();

@@ -1,0 +1,278 @@
+// SDL2 backend of the platform layer (see platform.h for the contract).
+#include "platform/platform.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct PlatWindow {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    int width = 0;
+    int height = 0;
+};
+PlatWindow g_window;
+std::string g_lastError;
+std::string g_commandLine;
+
+struct PlatAudio {
+    SDL_AudioDeviceID device = 0;
+    const float* samples = nullptr;  // interleaved stereo, owned by the caller
+    int64_t frames = 0;
+    std::atomic<int64_t> consumed{0};      // frames handed to the device so far
+    std::atomic<int64_t> consumedAt{0};    // performance counter at the last callback
+    int64_t callbackFrames = 0;
+};
+PlatAudio g_audio;
+
+constexpr int kSampleRate = 44100;
+
+// SDL keycodes to Windows virtual-key codes, for the keys a demo viewer may press.
+int virtualKeyOf(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + (key - SDLK_F1);
+    switch (key) {
+        case SDLK_ESCAPE: return 27;
+        case SDLK_RETURN: return 13;
+        case SDLK_SPACE: return 32;
+        case SDLK_TAB: return 9;
+        case SDLK_BACKSPACE: return 8;
+        case SDLK_LEFT: return 37;
+        case SDLK_UP: return 38;
+        case SDLK_RIGHT: return 39;
+        case SDLK_DOWN: return 40;
+        default: return -1;
+    }
+}
+
+void audioCallback(void*, Uint8* stream, int bytes) {
+    float* out = reinterpret_cast<float*>(stream);
+    const int64_t want = bytes / 8;
+    const int64_t at = g_audio.consumed.load(std::memory_order_relaxed);
+    const int64_t have = at < g_audio.frames ? g_audio.frames - at : 0;
+    const int64_t n = want < have ? want : have;
+    if (n > 0) std::memcpy(out, g_audio.samples + at * 2, size_t(n) * 8);
+    if (n < want) std::memset(out + n * 2, 0, size_t(want - n) * 8);
+    g_audio.callbackFrames = want;
+    g_audio.consumedAt.store(int64_t(SDL_GetPerformanceCounter()), std::memory_order_relaxed);
+    g_audio.consumed.store(at + want, std::memory_order_release);
+}
+
+}  // namespace
+
+bool plat_open_window(int width, int height, bool fullScreen, const char* title) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        g_lastError = SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN;
+    g_window.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       width, height, flags);
+    if (!g_window.window) {
+        g_lastError = SDL_GetError();
+        return false;
+    }
+    g_window.context = SDL_GL_CreateContext(g_window.window);
+    if (!g_window.context) {
+        g_lastError = SDL_GetError();
+        SDL_DestroyWindow(g_window.window);
+        g_window.window = nullptr;
+        return false;
+    }
+    SDL_GL_MakeCurrent(g_window.window, g_window.context);
+    SDL_GL_SetSwapInterval(0);  // no frame-rate cap: the loop runs as fast as swaps return
+    g_window.width = width;
+    g_window.height = height;
+    SDL_ShowWindow(g_window.window);
+    // Drop what the window system queued while the window was being made.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    return true;
+}
+
+const char* plat_last_error() { return g_lastError.c_str(); }
+
+void* plat_gl_proc(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+void plat_pump(bool* quit, uint8_t keys[256]) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            *quit = true;
+        } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            *quit = true;
+        } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F4 &&
+                   (event.key.keysym.mod & KMOD_ALT)) {
+            *quit = true;  // Alt+F4 closes the window, as the window system does on Windows
+        } else if (event.type == SDL_KEYDOWN) {
+            const int vk = virtualKeyOf(event.key.keysym.sym);
+            if (vk >= 0 && vk < 256) keys[vk] = 1;
+        }
+    }
+}
+
+void plat_show_cursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void plat_swap() {
+    if (g_window.window) SDL_GL_SwapWindow(g_window.window);
+}
+
+void plat_close_window() {
+    if (g_window.context) {
+        SDL_GL_MakeCurrent(g_window.window, nullptr);
+        SDL_GL_DeleteContext(g_window.context);
+        g_window.context = nullptr;
+    }
+    if (g_window.window) {
+        SDL_DestroyWindow(g_window.window);  // also restores the display mode of a full-screen window
+        g_window.window = nullptr;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void plat_window_size(int* width, int* height) {
+    *width = g_window.width;
+    *height = g_window.height;
+}
+
+void plat_write_error(const char* bytes, size_t count) {
+    while (count > 0) {
+        const ssize_t n = ::write(2, bytes, count);
+        if (n <= 0) return;  // write failures are ignored: the show never depends on the console
+        bytes += n;
+        count -= size_t(n);
+    }
+}
+
+bool plat_error_is_terminal() { return ::isatty(2) == 1; }
+
+void plat_message_box(const char* caption, const char* text) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland)) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr);
+}
+
+void plat_exit(int code) {
+    std::fflush(nullptr);
+    ::_exit(code);
+}
+
+int64_t plat_counter() { return int64_t(SDL_GetPerformanceCounter()); }
+int64_t plat_counter_frequency() { return int64_t(SDL_GetPerformanceFrequency()); }
+
+bool plat_audio_open(const char** error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        g_lastError = SDL_GetError();
+        if (error) *error = g_lastError.c_str();
+        return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = kSampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = audioCallback;
+    SDL_AudioSpec have{};
+    g_audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (g_audio.device == 0) {
+        g_lastError = SDL_GetError();
+        if (error) *error = g_lastError.c_str();
+        return false;
+    }
+    return true;
+}
+
+void plat_audio_play(const float* interleavedStereo, int64_t frames) {
+    if (g_audio.device == 0) return;
+    SDL_LockAudioDevice(g_audio.device);
+    g_audio.samples = interleavedStereo;
+    g_audio.frames = frames;
+    g_audio.consumed.store(0);
+    g_audio.consumedAt.store(int64_t(SDL_GetPerformanceCounter()));
+    SDL_UnlockAudioDevice(g_audio.device);
+    SDL_PauseAudioDevice(g_audio.device, 0);
+}
+
+bool plat_audio_position_samples(int64_t* samples) {
+    if (g_audio.device == 0) return false;
+    // The device takes whole blocks; between two callbacks the position is carried on
+    // by the clock (at most one block), so the picture moves smoothly.
+    const int64_t consumed = g_audio.consumed.load(std::memory_order_acquire);
+    const int64_t at = g_audio.consumedAt.load(std::memory_order_relaxed);
+    const int64_t block = g_audio.callbackFrames;
+    if (consumed == 0) {
+        *samples = 0;
+        return true;
+    }
+    const int64_t played = consumed - block;  // the last block is still sounding
+    int64_t since = (int64_t(SDL_GetPerformanceCounter()) - at) * kSampleRate / plat_counter_frequency();
+    if (since > block) since = block;
+    if (since < 0) since = 0;
+    int64_t position = played + since;
+    if (position > g_audio.frames) position = g_audio.frames;
+    *samples = position < 0 ? 0 : position;
+    return true;
+}
+
+const char* plat_executable_dir() {
+    static std::string dir;
+    if (dir.empty()) {
+        char path[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+        if (n > 0) {
+            path[n] = 0;
+            std::string full(path);
+            dir = full.substr(0, full.find_last_of('/') + 1);
+        } else {
+            dir = "./";
+        }
+    }
+    return dir.c_str();
+}
+
+bool plat_read_file(const char* path, void* buffer, size_t capacity, size_t* bytesRead) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    const size_t n = std::fread(buffer, 1, capacity, file);
+    std::fclose(file);
+    if (bytesRead) *bytesRead = n;
+    return true;
+}
+
+void plat_set_command_line(int argc, char** argv) {
+    g_commandLine.clear();
+    for (int i = 0; i < argc; ++i) {
+        if (i) g_commandLine += ' ';
+        const bool quote = std::strpbrk(argv[i], " \t\n\v\f\r") != nullptr || argv[i][0] == 0;
+        if (quote) g_commandLine += '"';
+        g_commandLine += argv[i];
+        if (quote) g_commandLine += '"';
+    }
+}
+
+const char* plat_command_line() { return g_commandLine.c_str(); }
+
+void plat_set_truncating_conversions() {
+    // x86-64 converts float to integer with the truncating cvtt* instructions whatever
+    // the rounding mode, so there is nothing to switch. The x87 unit is not used.
+}

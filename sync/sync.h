@@ -1,0 +1,10 @@
+// sync.h: sync variables bound to tracks and updated every frame from the music clock.
+//
+//   initSync()             creates the sync device (fatal "out of memory?" on failure).
+//   updateSyncVariables()  writes every bound variable for the current playback row.
+//   shutdownSync()         destroys the device and its tracks.
+#pragma once
+
+void initSync();
+void updateSyncVariables();
+void shutdownSync();
