@@ -2,6 +2,7 @@
 // store and the bindings.
 #include "sync/sync.h"
 
+void bindSyncVariable(const char*, float*) {}
 void initSync() {}
 void updateSyncVariables() {}
 void shutdownSync() {}
