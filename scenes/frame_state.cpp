@@ -1,0 +1,3 @@
+#include "scenes/frame_state.h"
+
+FrameState frameState = {};

@@ -1,0 +1,46 @@
+#include "scenes/frame_targets.h"
+
+#include "platform/gl.h"
+#include "scenes/frame_state.h"
+
+RenderTarget gbufferTarget;
+RenderTarget forwardTarget;
+RenderTarget textTarget;
+RenderTarget shadingTarget;
+RenderTarget brightTarget;
+RenderTarget sunDepthTarget;
+RenderTarget finalTarget;
+
+void createFrameTargets(int w, int h) {
+    const TextureFormat gbuffer[] = {
+        {GL_RGB16F, GL_RGB, GL_FLOAT, w, h},
+        {GL_R11F_G11F_B10F, GL_RGB, GL_FLOAT, w, h},
+        {GL_RGB16F, GL_RGB, GL_HALF_FLOAT, w, h},
+        {GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, w, h},
+        {GL_R16F, GL_RED, GL_HALF_FLOAT, w, h},
+        {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, w, h},
+    };
+    const TextureFormat forward[] = {
+        {GL_RGBA32F, GL_RGBA, GL_FLOAT, w, h},
+        {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, w, h},
+    };
+    const TextureFormat text[] = {{GL_RGBA32F, GL_RGBA, GL_FLOAT, 2 * w, 2 * h}};
+    const TextureFormat shading[] = {
+        {GL_R11F_G11F_B10F, GL_RGB, GL_FLOAT, w, h},
+        {GL_RGB16F, GL_RGB, GL_HALF_FLOAT, w, h},
+        {GL_R32F, GL_RED, GL_FLOAT, w, h},
+    };
+    const TextureFormat bright[] = {{GL_RGB16F, GL_RGB, GL_FLOAT, w, h}};
+    const TextureFormat sunDepth[] = {{GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 1024, 1024}};
+    const TextureFormat final[] = {{GL_RGB32F, GL_RGB, GL_FLOAT, w, h}};
+
+    createRenderTarget(&gbufferTarget, w, h, gbuffer, 6, true, false, -1);
+    createRenderTarget(&forwardTarget, w, h, forward, 2, true, false, depthTexture(&gbufferTarget));
+    createRenderTarget(&textTarget, 2 * w, 2 * h, text, 1, false, false, -1);
+    createRenderTarget(&shadingTarget, w, h, shading, 3, false, false, -1);
+    createRenderTarget(&brightTarget, w, h, bright, 1, false, true, -1);
+    createRenderTarget(&sunDepthTarget, 1024, 1024, sunDepth, 1, false, false, -1);
+    createRenderTarget(&finalTarget, w, h, final, 1, false, false, -1);
+    frameState.gbufferTarget = &gbufferTarget;
+    frameState.sunDepthTarget = &sunDepthTarget;
+}

@@ -1,0 +1,26 @@
+// frame_targets.h: the seven render targets every frame draws through.
+//
+//   createFrameTargets(w, h)  creates them in this order at window size w x h:
+//     gbufferTarget   4-sample: albedo RGB16F, specular R11G11B10F, normal RGB16F (half),
+//                     roughness-metal-emission RGB8, occlusion R16F, depth 32F
+//     forwardTarget   4-sample: RGBA32F, and the G-buffer's depth
+//     textTarget      2w x 2h RGBA32F
+//     shadingTarget   R11G11B10F colour, RGB16F averaged normal, R32F radial distance
+//     brightTarget    RGB16F with mipmaps
+//     sunDepthTarget  1024 x 1024 depth only
+//     finalTarget     RGB32F
+//   and stores the G-buffer and the sun-depth target in frameState.
+#pragma once
+#include "gpu/render_target.h"
+
+extern RenderTarget gbufferTarget;
+extern RenderTarget forwardTarget;
+extern RenderTarget textTarget;
+extern RenderTarget shadingTarget;
+extern RenderTarget brightTarget;
+extern RenderTarget sunDepthTarget;
+extern RenderTarget finalTarget;
+
+enum GBufferAttachment { kGBufferAlbedo, kGBufferSpecular, kGBufferNormal, kGBufferRME, kGBufferAO, kGBufferDepth };
+
+void createFrameTargets(int width, int height);
