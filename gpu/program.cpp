@@ -8,6 +8,8 @@ namespace {
 
 constexpr int kInfoLogBytes = 3500;
 
+ProgramBuildObserver g_buildObserver = nullptr;
+
 struct Stage {
     GLenum type;
     const char* define;
@@ -80,6 +82,10 @@ SourceList* sourceListFromText(const char* text) {
 }
 
 ShaderProgram* buildProgram(ShaderProgram* program, SourceList* list, int kind) {
+    if (g_buildObserver) {
+        textArray(list);
+        g_buildObserver(list, kind);
+    }
     program->kind = kind;
     program->linked = 0;
     for (uint8_t& ok : program->stageOk) ok = 1;
@@ -117,4 +123,10 @@ ShaderProgram* buildProgram(ShaderProgram* program, SourceList* list, int kind) 
 
 void destroyProgram(ShaderProgram* program) {
     if (program->linked) glDeleteProgram(program->program);
+}
+
+ProgramBuildObserver setProgramBuildObserver(ProgramBuildObserver observer) {
+    const ProgramBuildObserver previous = g_buildObserver;
+    g_buildObserver = observer;
+    return previous;
 }

@@ -14,6 +14,12 @@
 //                               (warnings too) print in yellow as "GLSL: <stage>: <log>",
 //                               a failed link as "GLSL PROG: <log>". Never fatal.
 //   destroyProgram(p)           deletes the GL program when it linked.
+//   setProgramBuildObserver(fn) installs fn (null: none, the default) and returns the
+//                               previous one. buildProgram calls fn(list, kind) before it
+//                               compiles, with list->texts already made: texts[2..count-1]
+//                               are exactly what every stage compiles after the version
+//                               line and the stage define. The offline shader check uses it
+//                               to see every program the show builds.
 //
 // The list's text array is made on its first build and reused by every later build;
 // texts appended after that are not seen. Lists and texts are never released.
@@ -46,3 +52,6 @@ void appendSource(SourceList* list, const char* text);
 SourceList* sourceListFromText(const char* text);
 ShaderProgram* buildProgram(ShaderProgram* program, SourceList* list, int kind);
 void destroyProgram(ShaderProgram* program);
+
+using ProgramBuildObserver = void (*)(const SourceList* list, int kind);
+ProgramBuildObserver setProgramBuildObserver(ProgramBuildObserver observer);

@@ -1,0 +1,73 @@
+// Hashes and value noise shared by terrains, textures, particles and post passes.
+//
+//   common_hash(p)          vec3 -> 0..1, the lattice hash of common_noise.
+//   common_hash11(x)        float -> 0..1.
+//   common_hash12(p)        vec2 -> 0..1 (screen dither, terrain noise).
+//   common_hash13(p)        vec3 -> 0..1.
+//   common_noise(x)         smooth value noise in 0..1, lattice spacing 1.
+//   common_curlNoise(v, e)  unit vector built from the gradient of common_noise
+//                           (central differences of step e); 0 where the gradient
+//                           components are all equal.
+//
+// All hashes are arithmetic (no sine), so they give the same values in every stage,
+// compute included.
+
+const float COMMON_HASH_SCALE = 0.1031;
+
+float common_hash(vec3 p)
+{
+    p = fract(p * 0.3183099 + 0.1);
+    p *= 17.0;
+    return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+
+float common_hash11(float x)
+{
+    vec3 q = fract(vec3(x) * COMMON_HASH_SCALE);
+    q += dot(q, q.yzx + 19.19);
+    return fract((q.x + q.y) * q.z);
+}
+
+float common_hash12(vec2 p)
+{
+    vec3 q = fract(p.xyx * COMMON_HASH_SCALE);
+    q += dot(q, q.yzx + 9.0);
+    return fract((q.x + q.y) * q.z);
+}
+
+float common_hash13(vec3 p)
+{
+    vec3 q = fract(p * COMMON_HASH_SCALE);
+    q += dot(q, q.yzx + 19.19);
+    return fract((q.x + q.y) * q.z);
+}
+
+// Trilinear blend of the corner hashes of the unit cell holding x, with the cubic fade
+// f*f*(3-2f) so the noise has a continuous first derivative.
+float common_noise(vec3 x)
+{
+    vec3 i = floor(x);
+    vec3 f = fract(x);
+    vec3 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(mix(common_hash(i + vec3(0.0, 0.0, 0.0)), common_hash(i + vec3(1.0, 0.0, 0.0)), u.x),
+                   mix(common_hash(i + vec3(0.0, 1.0, 0.0)), common_hash(i + vec3(1.0, 1.0, 0.0)), u.x), u.y),
+               mix(mix(common_hash(i + vec3(0.0, 0.0, 1.0)), common_hash(i + vec3(1.0, 0.0, 1.0)), u.x),
+                   mix(common_hash(i + vec3(0.0, 1.0, 1.0)), common_hash(i + vec3(1.0, 1.0, 1.0)), u.x), u.y),
+               u.z);
+}
+
+// (dn/dy - dn/dz, dn/dz - dn/dx, dn/dx - dn/dy) normalised. The guard keeps a flat spot
+// (all partials equal) from turning a particle's position into NaN.
+vec3 common_curlNoise(vec3 v, float e)
+{
+    const float MIN_LENGTH = 1e-20;
+    vec3 dx = vec3(e, 0.0, 0.0);
+    vec3 dy = vec3(0.0, e, 0.0);
+    vec3 dz = vec3(0.0, 0.0, e);
+    vec3 g = vec3(common_noise(v + dx) - common_noise(v - dx),
+                  common_noise(v + dy) - common_noise(v - dy),
+                  common_noise(v + dz) - common_noise(v - dz)) / (2.0 * e);
+    vec3 c = vec3(g.y - g.z, g.z - g.x, g.x - g.y);
+    float len = length(c);
+    return len > MIN_LENGTH ? c / len : vec3(0.0);
+}
