@@ -1,0 +1,3 @@
+#include "post/post_variables.h"
+
+PostVariables postVariables;
