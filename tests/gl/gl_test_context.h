@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 inline void ensureGlContext(int width = 160, int height = 90) {
     if (showWindow.open) return;
+    // Mesa's shader cache skips the compiler on a shader it has seen in an earlier run and
+    // then reports no info log, so compiler warnings would be seen by the first run only.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     initConsoleStreams();
     showWindow = createWindow(width, height, false);
 }
