@@ -40,6 +40,14 @@
 //   plat_executable_dir()       directory of the running executable, with a trailing '/'.
 //   plat_read_file(path, buffer, capacity, &bytesRead)  reads up to capacity bytes.
 //
+// Font: glyph bitmaps for the text overlay (FreeType, the face found through fontconfig).
+//   plat_font_open(face, pixelHeight)  opens `face`, or a thin sans when it is missing
+//                               (DejaVu Sans ExtraLight); false when no font can be found.
+//   plat_font_name()            the family actually opened.
+//   plat_font_glyph(code, &g)   1-bit bitmap (top row first, most significant bit leftmost)
+//                               and the three ABC widths of byte `code` (Latin-1). The bits
+//                               stay valid until the next call.
+//
 // Process
 //   plat_command_line()         the command line as one text (arguments joined by
 //                               blanks, those containing blanks quoted).
@@ -73,6 +81,16 @@ bool plat_audio_position_samples(int64_t* samples);
 
 const char* plat_executable_dir();
 bool plat_read_file(const char* path, void* buffer, size_t capacity, size_t* bytesRead);
+
+struct PlatGlyph {
+    int width, rows, pitch;  // bitmap size in pixels and bytes per row
+    int left, top;           // bitmap origin: pixels right of the pen, rows above the baseline
+    int abcA, abcB, abcC;    // leading space, glyph width, trailing space; their sum is the advance
+    const unsigned char* bits;
+};
+bool plat_font_open(const char* face, int pixelHeight);
+const char* plat_font_name();
+bool plat_font_glyph(unsigned char code, PlatGlyph* glyph);
 
 const char* plat_command_line();
 void plat_set_command_line(int argc, char** argv);

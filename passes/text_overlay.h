@@ -1,0 +1,34 @@
+// text_overlay.h: the title and the credits, drawn as bitmap text into the text target.
+//
+//   createTextFont()   start-up (the last module step): 256 display lists, one per byte,
+//                      from a 68-pixel thin face (asked for as "Euphemia"), the advance
+//                      widths, the line metric, and the txt_fade binding. Without any font
+//                      it prints one line and the overlay draws nothing.
+//   drawText(lines, lengths, n, y)  draws n centred lines into the bound target (the
+//                      double-size text target) in black with alpha txt_fade; y shifts the
+//                      block vertically (normalised device units). Depth test off while it
+//                      draws, on again afterwards. No program is used.
+//   drawShowText(k)    k = 1: the title at y -0.25; k = 2: the six credit lines at y 0;
+//                      any other k draws nothing.
+#pragma once
+#include <cstdint>
+
+constexpr int kTextFontPixels = 68;
+// The line metric: the height of the window system's default UI font, which the layout
+// constants are scaled by. It is a fixed small value here.
+constexpr int kTextLineMetric = 16;
+
+struct TextFont {
+    uint32_t listBase;  // first of 256 display lists
+    int advance[256];   // leading space + glyph width + trailing space, in pixels
+    int lineMetric;
+    bool available;
+};
+
+extern TextFont textFont;
+extern float txtFade;
+
+void createTextFont();
+void drawText(const char* const* lines, const int* lengths, int n, float y);
+void drawShowText(int k);
+void measureShowTexts();
