@@ -1,0 +1,52 @@
+// bank_builder: writes the sound bank that the song's instruments borrow their samples from.
+//
+//   bank_builder SOUNDFONT.sf2 INSTRUMENTS.txt OUT.dls
+//
+// Takes the samples that INSTRUMENTS.txt names (one per instrument, in list order) from the
+// General MIDI soundfont and writes them as a DLS Level 1 collection of exactly 3,440,660
+// bytes. Exits 1 with a message when the soundfont is missing or malformed, a sample is
+// missing, or the waves do not fit.
+#include "tools/bank_format.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool readFile(const char* path, std::vector<uint8_t>* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "bank_builder: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) return fail("usage: bank_builder SOUNDFONT.sf2 INSTRUMENTS.txt OUT.dls");
+    std::vector<uint8_t> soundFontBytes, listBytes, bank;
+    if (!readFile(argv[1], &soundFontBytes))
+        return fail(std::string("cannot read the soundfont ") + argv[1] +
+                    " (Debian package fluid-soundfont-gm)");
+    if (!readFile(argv[2], &listBytes)) return fail(std::string("cannot read ") + argv[2]);
+    SoundFont font;
+    std::vector<BankInstrument> list;
+    std::string error;
+    if (!parseSoundFont(soundFontBytes.data(), soundFontBytes.size(), &font, &error))
+        return fail(std::string(argv[1]) + ": " + error);
+    if (!parseInstrumentList(std::string(listBytes.begin(), listBytes.end()), &list, &error))
+        return fail(std::string(argv[2]) + ": " + error);
+    if (!buildBank(font, list, &bank, &error)) return fail(error);
+    std::ofstream out(argv[3], std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
+    if (!out) return fail(std::string("cannot write ") + argv[3]);
+    return 0;
+}
