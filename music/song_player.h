@@ -1,12 +1,38 @@
 // song_player.h: the pre-rendered soundtrack, its playback and the music clock.
 //
 //   renderSong()           renders "song.bin" into the soundtrack buffer and opens the
-//                          audio device (start-up, after the window exists).
+//                          audio device (start-up, after the window exists). A device
+//                          that cannot be opened ends the process with exit code 1,
+//                          after one line on standard error saying why.
 //   startSongPlayback()    starts playing the whole buffer once.
 //   songPositionSeconds()  the device's playback position in seconds; -1.0 when the
 //                          device cannot say.
+//   renderModule(bytes, size, &frames)  plays a song container ("song.bin" layout) into
+//                          a new buffer of interleaved stereo floats at 44,100 Hz until
+//                          the song runs past its last order (at most kMaxSongSeconds);
+//                          frames receives the frame count. Null (frames untouched)
+//                          when the module cannot be loaded. The caller frees the
+//                          buffer with memFree.
+//   grownSongCapacity(capacity, used, blockBytes)  the render buffer's capacity after
+//                          appending a block: one 10-second step more when it overflows.
+//   devicePositionSeconds(unit, count)  a device position in milliseconds, samples or
+//                          bytes (kPosition*) as seconds; 0.0 for any other unit.
 #pragma once
+#include <cstdint>
+
+constexpr int kSongRate = 44100;
+constexpr int64_t kSongStepBytes = 3528000;  // 10 seconds of stereo floats
+constexpr int kMaxSongSeconds = 120;
+
+enum DevicePositionUnit : uint32_t {
+    kPositionMilliseconds = 1,
+    kPositionSamples = 2,
+    kPositionBytes = 4,
+};
 
 void renderSong();
 void startSongPlayback();
 double songPositionSeconds();
+float* renderModule(const unsigned char* bytes, int size, int* frames);
+int64_t grownSongCapacity(int64_t capacity, int64_t used, int64_t blockBytes);
+double devicePositionSeconds(uint32_t unit, uint32_t count);
