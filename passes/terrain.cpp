@@ -1,4 +1,86 @@
-// Start-up scaffold: the terrain passes replace this file.
 #include "passes/terrain.h"
 
-void drawTerrain(Terrain*) {}
+#include "frame/runtime.h"
+#include "passes/mesh.h"
+#include "passes/silhouettes.h"
+#include "platform/gl.h"
+#include "resources/embedded.h"
+#include "scenes/frame_state.h"
+
+namespace {
+
+ShaderProgram* buildFromFiles(ShaderProgram* program, const char* const* names, int count) {
+    SourceList* list = newSourceList();
+    for (int i = 0; i < count; ++i) appendSource(list, copyEmbeddedText(names[i], nullptr));
+    return buildProgram(program, list, kProgramVertexFragment);
+}
+
+void bindCommonBlock() { glBindBufferBase(GL_UNIFORM_BUFFER, kCommonBinding, frameState.commonBuffer); }
+void unbindCommonBlock() { glBindBufferBase(GL_UNIFORM_BUFFER, kCommonBinding, 0); }
+
+}  // namespace
+
+Terrain* createTerrain(const char* mainSourceName, const TerrainTextureSpec* specs, uint32_t count,
+                       SilhouetteRenderer* silhouettes) {
+    Terrain* terrain = static_cast<Terrain*>(memAllocZeroed(1, sizeof(Terrain)));
+    terrain->silhouettes = silhouettes;
+    terrain->mainSourceName = mainSourceName;
+    terrain->textureCount = count;
+    terrain->textureSources = static_cast<const char**>(memAllocZeroed(count, sizeof(const char*)));
+    terrain->textureTargets = static_cast<RenderTarget*>(memAllocZeroed(count, sizeof(RenderTarget)));
+    terrain->texturePrograms = static_cast<ShaderProgram*>(memAllocZeroed(count, sizeof(ShaderProgram)));
+    for (uint32_t i = 0; i < count; ++i) {
+        terrain->textureSources[i] = specs[i].sourceName;
+        createRenderTarget(&terrain->textureTargets[i], specs[i].targetWidth, specs[i].targetHeight,
+                           &specs[i].format, 1, false, false, -1);
+    }
+    buildTerrainPrograms(terrain);
+    return terrain;
+}
+
+void buildTerrainPrograms(Terrain* terrain) {
+    for (uint32_t i = 0; i < terrain->textureCount; ++i) {
+        ShaderProgram* program = &terrain->texturePrograms[i];
+        if (program->program != 0) destroyProgram(program);
+        *program = ShaderProgram{};
+        const char* files[] = {"common_functions.glsl", "common_noise.glsl", terrain->textureSources[i]};
+        buildFromFiles(program, files, 3);
+    }
+    const char* files[] = {"common_uniforms.glsl", "common_functions.glsl", "common_noise.glsl",
+                           "common_hg_sdf.glsl", terrain->mainSourceName};
+    buildFromFiles(&terrain->program, files, 5);
+    if (terrain->silhouettes) buildSilhouetteProgram(terrain->silhouettes);
+}
+
+void generateTerrainTextures(Terrain* terrain) {
+    for (uint32_t i = 0; i < terrain->textureCount; ++i) {
+        const RenderTarget* target = &terrain->textureTargets[i];
+        setViewport(target);
+        bindRenderTarget(target, GL_FRAMEBUFFER);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const GLuint program = terrain->texturePrograms[i].program;
+        glUseProgram(program);
+        const float resolution[4] = {float(target->width), float(target->height), 0.0f, 0.0f};
+        glUniform4fv(glGetUniformLocation(program, "iResolution"), 1, resolution);
+        drawMesh(frameState.quadMesh, GL_TRIANGLES);
+    }
+    unbindRenderTarget();
+}
+
+void drawTerrain(Terrain* terrain) {
+    glDepthFunc(GL_LEQUAL);
+    bindRenderTarget(frameState.gbufferTarget, GL_FRAMEBUFFER);
+    setViewport(frameState.gbufferTarget);
+    glUseProgram(terrain->program.program);
+    for (uint32_t j = 0; j < terrain->textureCount; ++j) {
+        glActiveTexture(GL_TEXTURE0 + j);
+        glBindTexture(GL_TEXTURE_2D, terrainTexture(terrain, j));
+    }
+    glActiveTexture(GL_TEXTURE0);
+    bindCommonBlock();
+    drawMesh(frameState.quadMesh, GL_TRIANGLES);
+    unbindCommonBlock();
+    glDepthFunc(GL_LESS);
+}
+
+uint32_t terrainTexture(const Terrain* terrain, uint32_t index) { return texture(&terrain->textureTargets[index], 0); }
