@@ -1,5 +1,6 @@
 #include "scenes/math.h"
 
+#include <climits>
 #include <cmath>
 
 const Mat4 kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
@@ -179,4 +180,10 @@ Mat4 perspective(float fovDegrees, float aspect, float nearPlane, float farPlane
 
 long double degToRad(double degrees) {
     return (long double)(degrees * 0.002777777777777778 * 2.0 * 3.141592653589793);
+}
+
+int truncateToInt(float value) {
+    // A plain conversion of NaN or an out-of-range value is undefined.
+    if (!(value > -2147483648.0f && value < 2147483648.0f)) return INT_MIN;
+    return int(value);
 }

@@ -15,6 +15,9 @@
 //         right; rotateZ turns +X toward -Y for a positive angle), lookAt(eye, target, up,
 //         offset) (the offset moves the eye along the camera's own axes, not the aim),
 //         perspective(fovDegrees, aspect, near, far) (element 15 stays 1), degToRad.
+//   truncateToInt(v)  toward zero, like every float-to-integer conversion of the show
+//         (track values used as indices); NaN and values beyond the int range give INT_MIN,
+//         which no index table accepts.
 #pragma once
 
 struct Vec3 {
@@ -62,3 +65,4 @@ void scale(Mat4& m, float x, float y, float z);
 Mat4 lookAt(const Vec3& eye, const Vec3& target, const Vec3& up, const Vec3& offset);
 Mat4 perspective(float fovDegrees, float aspect, float nearPlane, float farPlane);
 long double degToRad(double degrees);
+int truncateToInt(float value);

@@ -1,8 +1,177 @@
-// Start-up scaffold: the composition replaces this file with the scene table, the frame
-// targets and the per-frame composition. Until then every frame is cleared to black.
 #include "scenes/show.h"
 
+#include "frame/console.h"
+#include "frame/show_main.h"
+#include "frame/window.h"
+#include "passes/mesh.h"
+#include "passes/sdf_object.h"
+#include "passes/terrain.h"
 #include "platform/gl.h"
+#include "passes/text_overlay.h"
+#include "passes/textures.h"
+#include "post/post_chain.h"
+#include "post/post_variables.h"
+#include "scenes/camera.h"
+#include "scenes/frame_state.h"
+#include "scenes/frame_targets.h"
+#include "scenes/show_variables.h"
+#include "sync/sync.h"
 
-void initShow() {}
-void renderScene() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+ShowVariables showVariables;
+
+namespace {
+
+// Stands in for a scene whose module is not built yet: nothing to draw.
+Scene emptyScene = {sceneDoNothing, sceneDoNothing, sceneDoNothing, nullptr, 0, nullptr, 0, nullptr};
+
+float previousShowTime = 0;
+bool firstFrame = true;
+
+void bindShowVariables() {
+    ShowVariables& v = showVariables;
+    PostVariables& post = postVariables;
+    const struct {
+        const char* track;
+        float* variable;
+        float start;
+    } bindings[] = {
+        {"bl_cnt", &post.bloomPasses, 1},
+        {"bl_lumi", &post.bloomLuminance, 0.5f},
+        {"bl_off", &post.bloomOffset, 0.5f},
+        {"chr_abb", &post.chromaticAberration, 0},
+        {"bright", &post.brightness, 0},
+        {"bl_thr", &post.bloomThreshold, 1},
+        {"pp_grade", &post.grade, 0},
+        {"cam_idx", &v.cameraIndex, 0},
+        {"scene_idx", &v.sceneIndex, 0},
+        {"cam_fov", &frameState.fov, frameState.fov},  // keeps its value: the camera defaults set it
+        {"cam_xoff", &v.cameraOffset.x, 0},
+        {"cam_yoff", &v.cameraOffset.y, 0},
+        {"cam_zoff", &v.cameraOffset.z, 0},
+        {"fog_exp", &post.fogExponent, 0},
+        {"choco", &post.choco, 0},
+        {"txt_idx", &post.textIndex, 0},
+        {"time", &v.time, 0},
+    };
+    for (const auto& b : bindings) {
+        *b.variable = b.start;
+        bindSyncVariable(b.track, b.variable);
+    }
+}
+
+void setCameraDefaults() {
+    FrameState& s = frameState;
+    s.target = Vec3(0, 0, 0);
+    s.eye = Vec3(0, 120, -160);
+    s.up = Vec3(0, 1, 0);
+    s.nearPlane = 0.1f;
+    s.farPlane = 5000;
+    s.fov = 70;
+    s.aspect = float(windowWidth) / float(windowHeight);
+}
+
+void call(SceneCallback callback) {
+    if (callback) callback();
+}
+
+void bindAndClear(const RenderTarget& target, GLbitfield buffers) {
+    bindRenderTarget(&target, GL_FRAMEBUFFER);
+    setViewport(&target);
+    glClear(buffers);
+}
+
+}  // namespace
+
+// By scene_idx. Each scene module puts its scene into its slot.
+Scene* sceneTable[kSceneCount] = {
+    &emptyScene,  // 0 ship
+    &emptyScene,  // 1 reminder
+    &emptyScene,  // 2 mothership
+    &emptyScene,  // 3 volcanic
+    &emptyScene,  // 4 bomber
+    &emptyScene,  // 5 leviathan
+    &emptyScene,  // 6 coast
+    &emptyScene,  // 7 monument
+};
+
+void initShow() {
+    // 1. sprite frames of the silhouettes (ship scene)
+    bindShowVariables();  // 2.
+    setCameraDefaults();  // 3.
+    createFrameTargets(windowWidth, windowHeight);  // 4.
+    frameState.realTime = 0;  // 5.
+    frameState.showTime = 0;
+    frameState.showDelta = 0;
+    frameState.quadMesh = createQuadMesh();  // 6.
+    createCommonBuffer();                    // 7.
+
+    // 8. Module start-ups, in this order:
+    createTileTexture();
+    // ship scene
+    // leviathan scene
+    // bomber scene
+    // volcanic scene
+    // reminder scene
+    // coast scene
+    // mothership scene
+    // monument scene
+    // bloom, 3 levels
+    // lens textures (createLensTextures)
+    createPostPrograms();
+    createNoiseTexture();
+    // depth of field
+    // lens flares
+    // lens overlay and dirty-lens painting (paintLensTextures)
+    createTextFont();
+}
+
+Scene* selectScene(float sceneIndex) {
+    const int i = truncateToInt(sceneIndex);
+    if (unsigned(i) >= unsigned(kSceneCount)) {
+        printMessage("renderScene: unknown sceneIndex %d", i);
+        return nullptr;
+    }
+    return sceneTable[i];
+}
+
+float clampShowDelta(float previous, float current) {
+    const float delta = current - previous;
+    if (!(delta > 0)) return 0;
+    return delta > kMaxShowDelta ? kMaxShowDelta : delta;
+}
+
+void renderScene() {
+    FrameState& s = frameState;
+    s.letterbox = kLetterbox;
+    s.realTime = float(elapsedSeconds());
+    const float t = showVariables.time;
+    if (firstFrame) previousShowTime = t;
+    firstFrame = false;
+    s.showDelta = clampShowDelta(previousShowTime, t);
+    s.showTime = t;
+    previousShowTime = t;
+
+    if (const Scene* scene = selectScene(showVariables.sceneIndex)) drawScene(*scene);
+    renderPostChain();
+}
+
+void drawScene(const Scene& scene) {
+    const FrameState saved = frameState;
+    call(scene.prepareCallback);
+    updateCommon();
+    // The wire simulations step here, once wires exist.
+
+    bindAndClear(gbufferTarget, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    call(scene.drawCallback);
+    if (scene.terrain) drawTerrain(scene.terrain);
+    // The wires are drawn here, once they exist.
+    for (uint32_t i = 0; i < scene.objectCount; ++i) drawSdfObject(&scene.objects[i], 0.0f);
+
+    bindAndClear(textTarget, GL_COLOR_BUFFER_BIT);
+    drawShowText(truncateToInt(postVariables.textIndex));  // 1 the title, 2 the credits, else nothing
+
+    bindAndClear(forwardTarget, GL_COLOR_BUFFER_BIT);
+    call(scene.forwardCallback);
+    unbindRenderTarget();
+    frameState = saved;
+}

@@ -1,8 +1,30 @@
 // show.h: the scene table and the per-frame composition.
 //
-//   initShow()     builds every scene, the frame targets and the post chain (start-up).
-//   renderScene()  renders the scene that scene_idx picks and runs the post chain.
+//   initShow()        start-up: binds the show-wide tracks, sets the camera defaults,
+//                     creates the frame targets, the full-screen quad and the Common
+//                     buffer, then runs every module's start-up in a fixed order.
+//   renderScene()     once per frame after the sync update: frame times, the scene that
+//                     scene_idx picks (drawScene), then the post chain (always, also when
+//                     no scene was drawn).
+//   drawScene(scene)  one scene into the G-buffer, the text target and the forward target;
+//                     frameState is restored afterwards, so a scene's changes last one frame.
+//   sceneTable        the eight scenes by index; slots whose module is not built yet hold
+//                     an empty scene.
+//   selectScene(v)    the scene a scene_idx value picks (truncated toward zero); null, with
+//                     "renderScene: unknown sceneIndex %d" printed, when there is none.
+//   clampShowDelta(previous, current)  the simulation time step: the change of the show
+//                     clock, at least 0 and at most 0.1 (0 for a NaN clock).
 #pragma once
+#include "scenes/scene.h"
+
+constexpr int kSceneCount = 8;
+constexpr float kLetterbox = 0.74f;
+constexpr float kMaxShowDelta = 0.1f;
+
+extern Scene* sceneTable[kSceneCount];
 
 void initShow();
 void renderScene();
+void drawScene(const Scene& scene);
+Scene* selectScene(float sceneIndex);
+float clampShowDelta(float previous, float current);

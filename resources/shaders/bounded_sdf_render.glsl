@@ -1,0 +1,44 @@
+// Draws a bounded SDF object into the G-buffer: the box's fragments march the shape
+// source's field from the camera and write its material, normal, occlusion and depth.
+// Seen from outside, only the faces where the ray leaves the box march, so each pixel is
+// marched once; with the camera inside the box every fragment marches.
+layout(location = 100) uniform vec3 uSDFRot;
+
+#ifdef VERTEX
+SDF_VERT
+#endif
+
+#ifdef FRAGMENT
+const float HIT_DISTANCE = 0.1;
+const float AO_DISTANCE = 5.0;
+const float AO_FALLOFF = 2.0;
+
+in vec3 frag_Position;
+layout(location = 0) out vec3 out_Albedo;
+layout(location = 1) out vec3 out_Specular;
+layout(location = 2) out vec3 out_Normal;
+layout(location = 3) out vec3 out_RME;
+layout(location = 4) out float out_AO;
+
+void main()
+{
+    vec3 o = u_CameraPosition;
+    vec3 dd = frag_Position - o;
+    vec3 d = normalize(dd);
+    float mint;
+    float maxt = sdfBoxSpan(o, d, mint);
+    if (mint >= 0.0 && maxt > length(dd) + 0.1) discard;
+
+    float t;
+    if (!sdfMarch(o, d, maxt, HIT_DISTANCE, t)) discard;
+    vec3 p = o + t * d;
+    vec4 q = u_WorldToClip * vec4(p, 1.0);
+    gl_FragDepth = 0.5 * q.z / q.w + 0.5;
+    if (uLod > 1.0) return;
+
+    getMaterial(out_Albedo, out_Specular, out_RME);
+    vec3 n = fNormalCheap(p - uSDFOrigin, uLod);
+    out_Normal = 0.5 * n + 0.5;
+    out_AO = ambientOcclusion(p - uSDFOrigin, n, AO_DISTANCE, AO_FALLOFF);
+}
+#endif

@@ -1,0 +1,61 @@
+// The ship variant of the bounded SDF render: hit distance and occlusion radius follow the
+// shape's uScale, the hit is refined by one step to the pixel footprint, the normal step
+// grows with distance, and with uOptimize = 0 the ship is lit and fogged here (pre-lit for
+// the shading pass). The shape source declares uScale (666) and uSDFRot (100) and provides
+// getMaterial2. The box discard applies only when uOptimize > 0.
+layout(location = 101) uniform float uOptimize;
+
+#ifdef VERTEX
+SDF_VERT
+#endif
+
+#ifdef FRAGMENT
+const float HIT_DISTANCE = 0.0055;  // times uScale
+const float AO_DISTANCE = 0.28;     // times uScale
+const float AO_FALLOFF = 2.0;
+const float HALF_DEGREE = 0.00873;  // radians per degree / 2
+const vec3 SUN = vec3(11.0, 1.5, 0.7);
+
+in vec3 frag_Position;
+layout(location = 0) out vec3 out_Albedo;
+layout(location = 1) out vec3 out_Specular;
+layout(location = 2) out vec3 out_Normal;
+layout(location = 3) out vec3 out_RME;
+layout(location = 4) out float out_AO;
+
+void main()
+{
+    vec3 o = u_CameraPosition;
+    vec3 dd = frag_Position - o;
+    vec3 d = normalize(dd);
+    float mint;
+    float maxt = sdfBoxSpan(o, d, mint);
+    if (uOptimize > 0.0 && mint >= 0.0 && maxt > length(dd) + 0.1) discard;
+
+    float t;
+    if (!sdfMarch(o, d, maxt, HIT_DISTANCE * uScale, t)) discard;
+    // Settle on the surface, one pixel footprint short of it.
+    float footprint = t * 2.0 * sin(u_FOV * HALF_DEGREE) / u_ScreenSize.x;
+    t += fSceneCheap(o + t * d - uSDFOrigin, 0.0) - footprint;
+    vec3 p = o + t * d;
+    vec4 q = u_WorldToClip * vec4(p, 1.0);
+    gl_FragDepth = 0.5 * q.z / q.w + 0.5;
+    if (uLod > 1.0) return;
+
+    float lod = min(t, 500.0) / 300.0;
+    vec3 n = common_tetraNormal(p - uSDFOrigin, lod, 0.05 + lod * 0.2);
+    float ao = ambientOcclusion(p - uSDFOrigin, n, AO_DISTANCE * uScale, AO_FALLOFF);
+    out_AO = ao * ao * ao * ao * 32.0;
+    vec3 albedo;
+    getMaterial2(p, ao, albedo, out_Specular, out_RME);
+    if (uOptimize == 0.0) {
+        vec3 s = normalize(SUN);
+        vec3 sky = common_sky_impl(vec3(0.0), d, s, 10.0);
+        float fogmix = clamp(pow(t, 1.57) * 1.0e-8, 0.0, 1.0);
+        albedo = mix(albedo * max(0.01, 0.6 + dot(s, n)), sky, fogmix);
+        out_RME.z = clamp(fogmix, 0.0, 1.0);
+    }
+    out_Albedo = albedo;
+    out_Normal = 0.5 * n + 0.5;
+}
+#endif

@@ -1,0 +1,207 @@
+// The frame composition with a probe scene: callback order, the targets each step draws
+// into, the Common upload between prepare and draw, SDF objects after the draw callback,
+// and the frame state restored afterwards while the GPU keeps this frame's block.
+#include "frame/runtime.h"
+#include "gl_test_context.h"
+#include "gpu/program.h"
+#include "resources/embedded.h"
+#include "passes/sdf_object.h"
+#include "scenes/camera.h"
+#include "scenes/frame_state.h"
+#include "scenes/frame_targets.h"
+#include "scenes/show.h"
+#include "scenes/show_variables.h"
+#include "sdf_test_shape.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kDrawSentinel = 0.375f;
+
+std::vector<std::string> events;
+std::vector<std::string> failures;
+
+GLint boundFramebuffer() {
+    GLint name = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &name);
+    return name;
+}
+
+bool viewportIs(int width, int height) {
+    GLint v[4];
+    glGetIntegerv(GL_VIEWPORT, v);
+    return v[0] == 0 && v[1] == 0 && v[2] == width && v[3] == height;
+}
+
+float uploadedFloat(size_t offset) {
+    float value = 0;
+    glBindBuffer(GL_UNIFORM_BUFFER, frameState.commonBuffer);
+    glGetBufferSubData(GL_UNIFORM_BUFFER, GLintptr(offset), sizeof value, &value);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    return value;
+}
+
+void check(bool ok, const char* what) {
+    if (!ok) failures.push_back(what);
+}
+
+void probePrepare() {
+    events.push_back("prepare");
+    frameState.fov = 33;
+    frameState.farPlane = 1000000;
+    frameState.sunDirection = Vec3(0, 1, 0);
+}
+
+void probeDraw() {
+    events.push_back("draw");
+    check(boundFramebuffer() == GLint(gbufferTarget.framebuffer), "draw: G-buffer bound");
+    check(viewportIs(gbufferTarget.width, gbufferTarget.height), "draw: G-buffer viewport");
+    check(uploadedFloat(kCommonFov) == 33, "draw: Common uploaded after prepare");
+    check(uploadedFloat(kCommonSunDirection + 4) == 1, "draw: sun direction uploaded");
+    // Paint the whole G-buffer: the SDF objects must draw over this afterwards.
+    glClearColor(kDrawSentinel, kDrawSentinel, kDrawSentinel, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+}
+
+void probeForward() {
+    events.push_back("forward");
+    check(boundFramebuffer() == GLint(forwardTarget.framebuffer), "forward: forward target bound");
+    check(viewportIs(forwardTarget.width, forwardTarget.height), "forward: its viewport");
+}
+
+class Composition : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureGlContext(160, 90);
+        captureConsole([&] {
+            createFrameTargets(windowWidth, windowHeight);
+            createCommonBuffer();
+            createSdfObject(&sphere, 1, "empty_sdf.glsl", 150, 1.0f, "bounded_sdf_render.glsl");
+        });
+        buildSdfProgramFromText(&sphere, testSphereShape());
+        addInstance(&sphere, makeSdfInstance(Vec3(45.0f), Vec3(0.0f), Vec3(0.0f), 1, Vec3(0.0f)));
+        frameState.eye = Vec3(0, 120, -160);
+        frameState.target = Vec3(0, 0, 0);
+        frameState.up = Vec3(0, 1, 0);
+        frameState.nearPlane = 0.1f;
+        frameState.farPlane = 5000;
+        frameState.fov = 70;
+        frameState.aspect = float(windowWidth) / float(windowHeight);
+        showVariables = {};
+        showVariables.cameraIndex = -1;  // keep the camera above: it looks at the sphere
+        glEnable(GL_DEPTH_TEST);
+        events.clear();
+        failures.clear();
+    }
+
+    // The G-buffer's albedo, resolved.
+    std::vector<float> albedo() {
+        RenderTarget resolved = {};
+        const TextureFormat format[] = {{GL_RGB16F, GL_RGB, GL_FLOAT, windowWidth, windowHeight}};
+        captureConsole([&] { createRenderTarget(&resolved, windowWidth, windowHeight, format, 1, false, false, -1); });
+        bindRenderTarget(&gbufferTarget, GL_READ_FRAMEBUFFER);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        bindRenderTarget(&resolved, GL_DRAW_FRAMEBUFFER);
+        glBlitFramebuffer(0, 0, windowWidth, windowHeight, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        bindRenderTarget(&resolved, GL_READ_FRAMEBUFFER);
+        std::vector<float> pixels(size_t(windowWidth * windowHeight * 3));
+        glReadPixels(0, 0, windowWidth, windowHeight, GL_RGB, GL_FLOAT, pixels.data());
+        unbindRenderTarget();
+        destroyRenderTarget(&resolved);
+        return pixels;
+    }
+
+    SdfObject sphere = {};
+};
+
+}  // namespace
+
+TEST_F(Composition, DrawsTheSceneInOrderAndRestoresTheFrameState) {
+    Scene probe = {probeDraw, probePrepare, probeForward, nullptr, 0, &sphere, 1, nullptr};
+    drawScene(probe);
+
+    EXPECT_EQ(events, (std::vector<std::string>{"prepare", "draw", "forward"}));
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(boundFramebuffer(), 0);
+
+    // The sphere sits in the middle of the picture, drawn over the draw callback's paint.
+    const std::vector<float> pixels = albedo();
+    const size_t centre = size_t((windowHeight / 2) * windowWidth + windowWidth / 2) * 3;
+    EXPECT_NEAR(pixels[centre], 0.25f, 1e-3f);
+    EXPECT_NEAR(pixels[centre + 2], 0.75f, 1e-3f);
+    EXPECT_EQ(pixels[0], kDrawSentinel);
+
+    // The frame's overrides are gone; the uploaded block keeps them for the post chain.
+    EXPECT_EQ(frameState.fov, 70);
+    EXPECT_EQ(frameState.farPlane, 5000);
+    EXPECT_EQ(frameState.sunDirection.y, 0);
+    float fovInImage;
+    memCopy(&fovInImage, frameState.common + kCommonFov, sizeof fovInImage);
+    EXPECT_EQ(fovInImage, 0);
+    EXPECT_EQ(uploadedFloat(kCommonFov), 33);
+}
+
+TEST_F(Composition, ASceneOverrideLastsOneFrame) {
+    Scene probe = {probeDraw, probePrepare, probeForward, nullptr, 0, nullptr, 0, nullptr};
+    Scene plain = {sceneDoNothing, sceneDoNothing, sceneDoNothing, nullptr, 0, nullptr, 0, nullptr};
+    drawScene(probe);
+    const float farProjection = uploadedFloat(kCommonCameraToClip + 4 * 10);
+    drawScene(plain);
+    const float nextProjection = uploadedFloat(kCommonCameraToClip + 4 * 10);
+    EXPECT_FLOAT_EQ(farProjection, perspective(33, frameState.aspect, 0.1f, 1000000)[10]);
+    EXPECT_FLOAT_EQ(nextProjection, perspective(70, frameState.aspect, 0.1f, 5000)[10]);
+    EXPECT_EQ(uploadedFloat(kCommonFov), 70);
+}
+
+TEST_F(Composition, NullCallbacksAreSkipped) {
+    Scene empty = {nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, nullptr};
+    drawScene(empty);
+    EXPECT_EQ(boundFramebuffer(), 0);
+    EXPECT_EQ(uploadedFloat(kCommonFov), 70);
+}
+
+TEST_F(Composition, CommonBlockMembersSitAtTheImageOffsets) {
+    SourceList* list = newSourceList();
+    appendSource(list, copyEmbeddedText("common_uniforms.glsl", nullptr));
+    appendSource(list,
+                 "#ifdef VERTEX\n"
+                 "void main() { gl_Position = u_CameraToClip[0] + u_ClipToCamera[0] + u_WorldToCamera[0] +\n"
+                 "  u_CameraToWorld[0] + u_WorldToClip[0] + u_ClipToWorld[0] + vec4(u_CameraPosition + u_SunPosition +\n"
+                 "  u_SunDirection, u_FOV + u_Choco) + u_ScreenSize; }\n"
+                 "#endif\n"
+                 "#ifdef FRAGMENT\n"
+                 "out vec4 colour; void main() { colour = vec4(1.0); }\n"
+                 "#endif\n");
+    ShaderProgram program = {};
+    buildProgram(&program, list, kProgramVertexFragment);
+    ASSERT_TRUE(program.linked);
+    const struct {
+        const char* name;
+        size_t offset;
+    } members[] = {
+        {"u_CameraToClip", kCommonCameraToClip},   {"u_ClipToCamera", kCommonClipToCamera},
+        {"u_WorldToCamera", kCommonWorldToCamera}, {"u_CameraToWorld", kCommonCameraToWorld},
+        {"u_WorldToClip", kCommonWorldToClip},     {"u_ClipToWorld", kCommonClipToWorld},
+        {"u_CameraPosition", kCommonCameraPosition}, {"u_SunPosition", kCommonSunPosition},
+        {"u_SunDirection", kCommonSunDirection},   {"u_ScreenSize", kCommonScreenSize},
+        {"u_FOV", kCommonFov},                     {"u_Choco", kCommonChoco},
+    };
+    for (const auto& m : members) {
+        GLuint index = GL_INVALID_INDEX;
+        glGetUniformIndices(program.program, 1, &m.name, &index);
+        ASSERT_NE(index, GL_INVALID_INDEX) << m.name;
+        GLint offset = -1;
+        glGetActiveUniformsiv(program.program, 1, &index, GL_UNIFORM_OFFSET, &offset);
+        EXPECT_EQ(size_t(offset), m.offset) << m.name;
+    }
+    const GLuint block = glGetUniformBlockIndex(program.program, "Common");
+    GLint binding = -1, size = 0;
+    glGetActiveUniformBlockiv(program.program, block, GL_UNIFORM_BLOCK_BINDING, &binding);
+    glGetActiveUniformBlockiv(program.program, block, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+    EXPECT_EQ(binding, 10);
+    EXPECT_LE(size, int(kCommonBytes));  // the uploaded image covers the whole block
+}

@@ -1,0 +1,64 @@
+// The composition's pure rules: which scene an index picks and the clamped time step.
+#include "scenes/show.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string stderrOf(float index, Scene** picked) {
+    std::fflush(stderr);
+    char path[] = "/tmp/vesmarika_show_test_XXXXXX";
+    const int fd = mkstemp(path);
+    const int saved = dup(2);
+    dup2(fd, 2);
+    *picked = selectScene(index);
+    dup2(saved, 2);
+    close(saved);
+    std::string out;
+    lseek(fd, 0, SEEK_SET);
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, size_t(n));
+    close(fd);
+    unlink(path);
+    return out;
+}
+
+}  // namespace
+
+TEST(Show, SceneIndexIsTruncatedAndCheckedAsUnsigned) {
+    const struct {
+        float index;
+        int scene;  // -1: none
+        const char* message;
+    } cases[] = {
+        {6.99f, 6, ""},
+        {0, 0, ""},
+        {-0.5f, 0, ""},
+        {7.5f, 7, ""},
+        {8.0f, -1, "renderScene: unknown sceneIndex 8"},
+        {-1.0f, -1, "renderScene: unknown sceneIndex -1"},
+        {NAN, -1, "renderScene: unknown sceneIndex -2147483648"},
+    };
+    for (const auto& c : cases) {
+        Scene* picked = nullptr;
+        const std::string printed = stderrOf(c.index, &picked);
+        EXPECT_EQ(picked, c.scene < 0 ? nullptr : sceneTable[c.scene]) << c.index;
+        if (*c.message) EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
+        else EXPECT_EQ(printed, "") << c.index;
+    }
+}
+
+TEST(Show, ShowDeltaIsClampedToATenthOfASecond) {
+    const struct {
+        float previous, current, delta;
+    } cases[] = {
+        {10, 10, 0}, {10, 10.05f, 10.05f - 10.0f}, {10, 10.5f, 0.1f}, {10, 9, 0}, {324, 324, 0}, {0, NAN, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(clampShowDelta(c.previous, c.current), c.delta) << c.previous << " " << c.current;
+}
