@@ -1,10 +1,18 @@
 // The shipped song as built: "song.bin" in the embedded table and the sound bank beside the
 // executables agree with each other and have the song's shape.
+#include "frame/runtime.h"
+#include "music/module.h"
+#include "music/module_loader.h"
+#include "music/song_player.h"
+#include "music/song_source.h"
 #include "resources/embedded.h"
 #include "tools/bank_format.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -68,4 +76,77 @@ TEST(ShippedSong, ModuleHasTheSongsShape) {
         p = sample + 40;
     }
     EXPECT_EQ(p, song + size);
+}
+
+namespace {
+
+// Runs the body with the build tree as the current directory, where drivers/gm.dls lies.
+template <typename Body>
+void inBuildTree(Body body) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(BINARY_DIR);
+    body();
+    std::filesystem::current_path(previous);
+}
+
+std::vector<BankWave> builtBankWaves() {
+    std::ifstream in(BINARY_DIR "/drivers/gm.dls", std::ios::binary);
+    const std::vector<uint8_t> bank((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<BankWave> waves;
+    std::string error;
+    EXPECT_TRUE(readBank(bank.data(), bank.size(), &waves, &error)) << error;
+    return waves;
+}
+
+}  // namespace
+
+TEST(ShippedSong, LoadsAndImportsItsThirteenSamplesWithTheirLoops) {
+    int size = 0;
+    const auto* song = static_cast<const unsigned char*>(findEmbeddedFile("song.bin", &size));
+    ASSERT_NE(song, nullptr);
+    const std::vector<BankWave> waves = builtBankWaves();
+    ASSERT_EQ(waves.size(), 13u);
+    setSongSource(song + song[0], size - song[0]);
+    memoryStreamCallbacks();
+    Module* module = loadModule();
+    ASSERT_NE(module, nullptr);
+    ASSERT_EQ(module->instrumentCount, 13);
+    EXPECT_EQ(module->channelCount, 26);
+    inBuildTree([&] { EXPECT_TRUE(importGmSamples(module, song)); });
+    for (int i = 0; i < 13; ++i) {
+        const Instrument& instrument = module->instruments[i];
+        ASSERT_EQ(instrument.sampleCount, 1) << i;
+        const Sample& sample = *instrument.samples[0];
+        const BankWave& wave = waves[size_t(i)];
+        EXPECT_EQ(sample.length, wave.length) << i;
+        ASSERT_TRUE(wave.looped) << i;
+        EXPECT_EQ(sample.loopMode, 2) << i;  // forward loop from the bank's sample
+        EXPECT_EQ(sample.loopStart, wave.loopStart) << i;
+        EXPECT_EQ(sample.loopLength, wave.loopLength) << i;
+        // The imported data is the bank's wave, value for value.
+        EXPECT_EQ(sample.data[0], gmBank[wave.dataOffset / 2]) << i;
+        EXPECT_EQ(sample.data[wave.length - 1], gmBank[wave.dataOffset / 2 + wave.length - 1]) << i;
+    }
+    freeModule(module);
+}
+
+TEST(ShippedSong, RendersToItsLength) {
+    int size = 0;
+    const auto* song = static_cast<const unsigned char*>(findEmbeddedFile("song.bin", &size));
+    ASSERT_NE(song, nullptr);
+    int frames = 0;
+    float* buffer = nullptr;
+    inBuildTree([&] { buffer = renderModule(song, size, &frames); });
+    ASSERT_NE(buffer, nullptr);
+    // 1563 ticks of 1011 frames reach the last row; the render ends with that block of 884.
+    EXPECT_EQ(frames, 1580592);
+    float peak = 0;
+    double sum = 0;
+    for (int i = 0; i < 2 * frames; ++i) {
+        peak = std::max(peak, std::fabs(buffer[i]));
+        sum += double(buffer[i]) * buffer[i];
+    }
+    EXPECT_LT(peak, 0.99f) << "the mix stays below the clamp";
+    EXPECT_GT(std::sqrt(sum / (2.0 * frames)), 0.01) << "the song is not silent";
+    memFree(buffer);
 }
