@@ -1,0 +1,240 @@
+// The voice mixer: sizes at 44,100 Hz, tempo, frequency and volume laws, the partner
+// hand-over, stepping through loops, and the output block's clamping.
+#include "music_test_support.h"
+
+#include "music/song_source.h"
+
+#include <vector>
+
+namespace {
+
+TEST(MusicMixer, SizesAt44100AndTempo) {
+    setStreamCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(initMixer(44100));
+    memoryStreamCallbacks();
+    ASSERT_TRUE(initMixer(44100));
+    EXPECT_EQ(player.blockLength, 884);
+    EXPECT_EQ(player.ringFrames, 88400);
+    EXPECT_EQ(player.ringBlocks, 100);
+    EXPECT_EQ(player.rampLength, 128);
+    EXPECT_EQ(player.voices[37].index, 37);
+    EXPECT_EQ(player.voices[37].stepInteger, 1u);
+    EXPECT_FALSE(startModule(nullptr));
+    Module m{};
+    for (auto [bpm, perTick] : {std::pair{109, 1011}, {255, 432}, {32, 3445}, {125, 882}}) {
+        setTempo(&m, bpm);
+        EXPECT_EQ(m.samplesPerTick, perTick) << bpm;
+        EXPECT_EQ(m.tempo, bpm);
+    }
+}
+
+TEST(MusicMixer, FrequencyLaw) {
+    struct Case {
+        bool linear;
+        int32_t period, delta, frequency;
+        uint32_t stepInteger, stepFraction;
+    };
+    const Case cases[] = {
+        {true, 4608, 0, 8363, 0, 814485521},  {true, 3840, 0, 16726, 0, 1628971042},
+        {true, 4608, 768, 16726, 0, 1628971042},  // a positive delta raises the pitch
+        {false, 1712, 0, 8362, 0, 814388129}, {false, 856, 856, 8362, 0, 814388129},
+        {true, 30000, 0, 100, 0, 9739154},    // below 100 Hz plays at 100 Hz
+        {true, -90000, 0, 11245500, 255, 0},  // steps stop below 256 samples a frame
+    };
+    memoryStreamCallbacks();
+    ASSERT_TRUE(initMixer(44100));
+    for (const Case& c : cases) {
+        if (c.frequency > 100 && c.frequency < 11245500) {
+            EXPECT_EQ(voiceFrequency(c.period, c.delta, c.linear), c.frequency) << c.period;
+        }
+        Module m{};
+        m.flags = c.linear ? 1 : 0;
+        Channel ch{};
+        ch.voice = &player.voices[0];
+        ch.period = c.period;
+        ch.periodDelta = c.delta;
+        ch.flags = kFlagFrequency;
+        updateVoice(&ch, &emptySample, &m);
+        EXPECT_EQ(ch.voice->stepInteger, c.stepInteger) << c.period;
+        EXPECT_EQ(ch.voice->stepFraction, c.stepFraction) << c.period;
+    }
+}
+
+TEST(MusicMixer, VolumeAndPanningLaw) {
+    struct Case {
+        int32_t volume, pan, panEnvelope;
+        int32_t level, left, right;
+    };
+    const Case cases[] = {
+        {64, 128, 32, 127, 63, 63}, {64, 0, 32, 127, 0, 127},  {64, 255, 32, 127, 127, 0},
+        {128, 255, 32, 255, 255, 0},  // volume above 64 is used as it is
+        {64, 128, 64, 127, 127, 0},   // the panning envelope swings the centre by up to 128
+        {64, 192, 0, 127, 63, 63},    // and less towards the sides
+    };
+    memoryStreamCallbacks();
+    ASSERT_TRUE(initMixer(44100));
+    Module m{};
+    m.globalVolume = 64;
+    for (const Case& c : cases) {
+        Channel ch{};
+        ch.voice = &player.voices[1];
+        ch.volume = c.volume;
+        ch.pan = c.pan;
+        ch.volumeEnvelope.value = 64;
+        ch.panningEnvelope.value = c.panEnvelope;
+        ch.fadeVolume = 65536;
+        ch.flags = kFlagVolume | kFlagPanning;
+        updateVoice(&ch, &emptySample, &m);
+        EXPECT_EQ(ch.voice->volume, c.level) << c.volume << " " << c.pan;
+        EXPECT_EQ(ch.voice->leftTarget, c.left) << c.volume << " " << c.pan;
+        EXPECT_EQ(ch.voice->rightTarget, c.right) << c.volume << " " << c.pan;
+    }
+}
+
+// A looped sample of constant value on one voice at step 1.0, no ramp.
+struct VoiceRig {
+    Sample sample{};
+    std::vector<int16_t> data;
+    Voice* v;
+    VoiceRig(uint32_t length, uint32_t loopStart, uint32_t loopLength, uint8_t mode, int16_t value = 100)
+        : data(length + 8, value) {
+        memoryStreamCallbacks();
+        initMixer(44100);
+        for (uint32_t i = length; i < length + 8; ++i) data[i] = 0;
+        sample.data = data.data();
+        sample.length = length;
+        sample.loopStart = loopStart;
+        sample.loopLength = loopLength;
+        sample.loopMode = mode;
+        v = &player.voices[2];
+        v->sample = &sample;
+        v->stepInteger = 1;
+        v->stepFraction = 0;
+        v->direction = kDirectionForward;
+    }
+};
+
+TEST(MusicMixer, NoLoopStopsAfterItsLength) {
+    VoiceRig rig(1000, 0, 1000, kLoopNone);
+    std::vector<float> span(2 * 1000);
+    mixVoices(span.data(), 999);
+    EXPECT_NE(rig.v->sample, nullptr);
+    mixVoices(span.data(), 1);
+    EXPECT_EQ(rig.v->sample, nullptr);
+    EXPECT_EQ(rig.v->position, 0u);
+}
+
+TEST(MusicMixer, LoopsTurnAtTheirEnds) {
+    struct Case {
+        uint8_t mode;
+        uint32_t start, step;  // step in whole samples
+        int frames;
+        uint32_t position;
+        int direction;
+    };
+    const Case cases[] = {
+        {kLoopForward, 149, 1, 1, 100, kDirectionForward},
+        {kLoopForward, 140, 1, 60, 150 - 50 + 50 - 50, kDirectionForward},  // 140 + 60 = 200 -> 100
+        {kLoopForward, 149, 120, 1, 119, kDirectionForward},                // 269: wrapped three times
+        {kLoopPingPong, 149, 1, 1, 149, kDirectionBackward},
+        {kLoopPingPong, 149, 1, 51, 100, kDirectionForward},  // back down to the start and up again
+        {kLoopPingPong, 149, 120, 1, 130, kDirectionBackward},  // 269: several mirrors
+    };
+    for (const Case& c : cases) {
+        VoiceRig rig(1000, 100, 50, c.mode);
+        rig.v->position = c.start;
+        rig.v->stepInteger = c.step;
+        std::vector<float> span(size_t(2 * c.frames));
+        mixVoices(span.data(), c.frames);
+        EXPECT_EQ(rig.v->position, c.position) << int(c.mode) << " " << c.start << " " << c.frames;
+        EXPECT_EQ(rig.v->direction, c.direction) << int(c.mode) << " " << c.start << " " << c.frames;
+        EXPECT_NE(rig.v->sample, nullptr);
+    }
+}
+
+TEST(MusicMixer, GainsAndInterpolation) {
+    VoiceRig rig(1000, 0, 1000, kLoopNone, 0);
+    rig.data[0] = 0;
+    rig.data[1] = 1000;
+    rig.v->stepInteger = 0;
+    rig.v->stepFraction = 0x80000000u;  // half a sample a frame
+    rig.v->leftTarget = rig.v->lastLeftTarget = 255;
+    rig.v->rightTarget = rig.v->lastRightTarget = 51;
+    rig.v->leftCurrent = 255 * 256;
+    rig.v->rightCurrent = 51 * 256;
+    float span[4] = {};
+    mixVoices(span, 2);
+    EXPECT_FLOAT_EQ(span[0], 0.0f);
+    EXPECT_FLOAT_EQ(span[2], 500.0f);
+    EXPECT_FLOAT_EQ(span[3], 100.0f);
+}
+
+TEST(MusicMixer, RampStartsEveryNoteFromSilence) {
+    VoiceRig rig(100000, 0, 100000, kLoopNone, 1000);
+    rig.v->leftTarget = 255;
+    rig.v->rightTarget = 0;
+    std::vector<float> span(2 * 200);
+    mixVoices(span.data(), 200);
+    EXPECT_FLOAT_EQ(span[0], 0.0f);
+    EXPECT_NEAR(span[2 * 64], 500.0f, 1.0f);
+    EXPECT_NEAR(span[2 * 128], 1000.0f, 0.01f);
+    EXPECT_EQ(rig.v->rampRemaining, 0);
+    EXPECT_EQ(rig.v->leftCurrent, 255 * 256);
+}
+
+TEST(MusicMixer, TriggerHandsTheOldNoteToThePartner) {
+    XmSong song = oneChannelSong(4, 1);
+    song.patterns[0].cells[0] = {49, 1, 0, 0, 0};
+    song.patterns[0].cells[1] = {49, 1, 0, 0, 0};
+    song.patterns[0].cells[2] = {49, 1, 0, 0, 0};
+    PlayedSong played(song);
+    played.tick();
+    Voice* first = played.channel(0).voice;
+    EXPECT_EQ(first->index, 0);
+    std::vector<float> span(2 * 400);
+    mixVoices(span.data(), 400);
+    played.tick();
+    Voice* second = played.channel(0).voice;
+    EXPECT_EQ(second->index, 32);
+    EXPECT_EQ(first->leftTarget, 0);
+    EXPECT_EQ(first->volume, 0);
+    EXPECT_NE(first->sample, nullptr);  // still sounding while it ramps down
+    EXPECT_EQ(second->position, 0u);
+    EXPECT_EQ(second->leftCurrent, 0);
+    mixVoices(span.data(), 128);
+    EXPECT_EQ(first->leftCurrent, 0);
+    EXPECT_EQ(second->leftCurrent, second->leftTarget * 256);
+    played.tick();
+    EXPECT_EQ(played.channel(0).voice->index, 0);  // and back again
+}
+
+TEST(MusicMixer, RenderBlockClampsAndScales) {
+    memoryStreamCallbacks();
+    ASSERT_TRUE(initMixer(44100));
+    XmSong song = oneChannelSong(1, 1);
+    Module* m = loadSong(writeSong(song));
+    ASSERT_TRUE(startModule(m));
+    stopModule(m);  // no ticks: only the voices below play
+    static Sample loud{};
+    static std::vector<int16_t> data;
+    for (int16_t value : {int16_t(20000), int16_t(-20000)}) {
+        data.assign(2000, value);
+        loud.data = data.data();
+        loud.length = loud.loopLength = 1990;
+        loud.loopMode = kLoopNone;
+        for (int i = 0; i < 2; ++i) {
+            Voice& v = player.voices[i];
+            v.sample = &loud;
+            v.stepInteger = 1;
+            v.leftTarget = v.lastLeftTarget = 255;
+            v.leftCurrent = 255 * 256;  // no ramp
+        }
+        const RenderedBlock block = renderBlock();
+        EXPECT_EQ(block.count, 884);
+        EXPECT_FLOAT_EQ(block.frames[0], value > 0 ? 32767.0f / 32768.0f : -1.0f);
+        EXPECT_FLOAT_EQ(block.frames[1], 0.0f);
+    }
+    freeModule(m);
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// music_test_support.h: plays hand-built modules tick by tick for the music tests.
+#pragma once
+#include "music/mixer.h"
+#include "music/module.h"
+#include "music/module_loader.h"
+#include "music/sequencer.h"
+#include "xm_test_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+// A loaded and started module; freed at the end of the scope.
+struct PlayedSong {
+    Module* m = nullptr;
+    explicit PlayedSong(const XmSong& song) {
+        m = loadSong(writeSong(song));
+        EXPECT_NE(m, nullptr);
+        if (!m) return;
+        EXPECT_TRUE(initMixer(44100));
+        EXPECT_TRUE(startModule(m));
+    }
+    ~PlayedSong() { freeModule(m); }
+    PlayedSong(const PlayedSong&) = delete;
+    PlayedSong& operator=(const PlayedSong&) = delete;
+    void tick() { processTick(m); }
+    Channel& channel(int i) { return player.channels[i]; }
+};
+
+// One channel, one pattern, one looped 16-bit instrument: the base of the effect tests.
+inline XmSong oneChannelSong(int rows, int16_t speed) {
+    XmSong song;
+    song.speed = speed;
+    song.patterns.emplace_back(rows, 1);
+    XmInstrument ins = simpleInstrument(std::vector<int16_t>(1000, 1000), 0x11);
+    ins.samples[0].loopLengthBytes = 2000;
+    song.instruments.push_back(ins);
+    return song;
+}
+
+// Runs `write` with standard error sent to a temporary file and returns what was written.
+template <typename F>
+std::string captureStandardError(F write) {
+    std::fflush(stderr);
+    char path[] = "/tmp/vesmarika_music_XXXXXX";
+    const int fd = mkstemp(path);
+    const int saved = dup(2);
+    dup2(fd, 2);
+    write();
+    dup2(saved, 2);
+    close(saved);
+    std::string out;
+    lseek(fd, 0, SEEK_SET);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof(buffer))) > 0) out.append(buffer, size_t(n));
+    close(fd);
+    unlink(path);
+    return out;
+}
