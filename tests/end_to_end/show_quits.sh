@@ -10,7 +10,9 @@ run_and() {  # $1: what to do once the window is up: escape | close
   "$show" 2>"$log" &
   local pid=$!
   local window=""
-  for _ in $(seq 600); do
+  # Start-up (song render, stretch, every program build) can take minutes on a loaded
+  # machine with software GL; the window and the text report come before it.
+  for _ in $(seq 1200); do
     window=$(xdotool search --name '^VESMARIKA$' 2>/dev/null | head -1)
     [[ -n "$window" ]] && grep -q "hej mamma!" "$log" && break
     sleep 0.1
@@ -22,7 +24,8 @@ run_and() {  # $1: what to do once the window is up: escape | close
   else
     xdotool key --window "$window" alt+F4
   fi
-  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  # The key waits in the queue until the first frame pumps it, after the whole start-up.
+  for _ in $(seq 6000); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$pid" 2>/dev/null && { kill -9 "$pid"; fail "show did not quit on $1"; }
   wait "$pid"
   local code=$?
