@@ -5,6 +5,7 @@
 #include "passes/silhouettes.h"
 #include "platform/gl.h"
 #include "resources/embedded.h"
+#include "scenes/camera.h"
 #include "scenes/frame_state.h"
 
 namespace {
@@ -14,9 +15,6 @@ ShaderProgram* buildFromFiles(ShaderProgram* program, const char* const* names, 
     for (int i = 0; i < count; ++i) appendSource(list, copyEmbeddedText(names[i], nullptr));
     return buildProgram(program, list, kProgramVertexFragment);
 }
-
-void bindCommonBlock() { glBindBufferBase(GL_UNIFORM_BUFFER, kCommonBinding, frameState.commonBuffer); }
-void unbindCommonBlock() { glBindBufferBase(GL_UNIFORM_BUFFER, kCommonBinding, 0); }
 
 }  // namespace
 
@@ -77,9 +75,9 @@ void drawTerrain(Terrain* terrain) {
         glBindTexture(GL_TEXTURE_2D, terrainTexture(terrain, j));
     }
     glActiveTexture(GL_TEXTURE0);
-    bindCommonBlock();
+    bindCommon();
     drawMesh(frameState.quadMesh, GL_TRIANGLES);
-    unbindCommonBlock();
+    unbindCommon();
     glDepthFunc(GL_LESS);
 }
 

@@ -12,6 +12,7 @@
 #include "post/post_chain.h"
 #include "post/post_variables.h"
 #include "scenes/camera.h"
+#include "scenes/coast_scene.h"
 #include "scenes/frame_state.h"
 #include "scenes/frame_targets.h"
 #include "scenes/show_variables.h"
@@ -90,7 +91,7 @@ Scene* sceneTable[kSceneCount] = {
     &emptyScene,  // 3 volcanic
     &emptyScene,  // 4 bomber
     &emptyScene,  // 5 leviathan
-    &emptyScene,  // 6 coast
+    &coastScene,  // 6 coast
     &emptyScene,  // 7 monument
 };
 
@@ -112,7 +113,7 @@ void initShow() {
     // bomber scene
     // volcanic scene
     // reminder scene
-    // coast scene
+    initCoastScene();
     // mothership scene
     // monument scene
     // bloom, 3 levels

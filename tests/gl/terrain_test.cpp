@@ -1,0 +1,194 @@
+// Terrain passes: the LEQUAL draw and its output contract (pre-lit sky at depth 1.0), the
+// sky colours against host formulas, and the baked textures of the coast.
+#include "passes/terrain.h"
+#include "terrain_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// ---- Host sky formulas (single precision, as the shaders compute them) ----
+
+float dot3(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float fract(float x) { return x - std::floor(x); }
+float clamp01(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
+Vec3 mix3(const Vec3& a, const Vec3& b, float t) { return a * (1.0f - t) + b * t; }
+
+Vec3 hsv2rgb(float h, float s, float v) {
+    const float k[3] = {1.0f, 2.0f / 3.0f, 1.0f / 3.0f};
+    float c[3];
+    for (int i = 0; i < 3; ++i) {
+        const float p = std::fabs(fract(h + k[i]) * 6.0f - 3.0f);
+        c[i] = v * (1.0f + (clamp01(p - 1.0f) - 1.0f) * s);
+    }
+    return Vec3(c[0], c[1], c[2]);
+}
+
+// The coast's sky: gradient and glaze, no sun disc.
+Vec3 commonSky(const Vec3& rd, const Vec3& s) {
+    const float shine = std::max(0.0f, dot3(s, rd));
+    const Vec3 glaze = Vec3(1.0f, 0.9f, 0.8f) * (std::pow(shine, 16.0f) * 0.5f);
+    Vec3 blue = hsv2rgb(0.6f, 0.6f + 0.4f * rd.y, clamp01(0.5f - 0.5f * rd.y)) * (0.1f + s.y);
+    const Vec3 sunColour = mix3(hsv2rgb(0.0f, 0.8f - 0.3f * rd.y, 0.8f), Vec3(1.0f), s.y);
+    const Vec3 red = sunColour * (shine * shine);
+    const float t = clamp01(2.0f * rd.y - 0.2f + s.y);
+    blue = mix3(red, blue, t * t * (3.0f - 2.0f * t));
+    return blue + glaze;
+}
+
+// The sky-only terrain's night sky.
+Vec3 motherShipSky(const Vec3& rd, const Vec3& s) {
+    const float shine = std::max(0.0f, dot3(s, rd));
+    const float hard = 100.0f * std::pow(0.99991f * shine, 40000.0f);
+    const Vec3 glaze = Vec3(1.0f, 0.9f, 0.8f) * (std::pow(shine, 64.0f) * 0.15f);
+    const Vec3 blue = hsv2rgb(0.6f, 0.6f + 0.4f * rd.y, std::sqrt(std::fabs(rd.y)) * 0.01f) *
+                      (1.0f - std::max(0.0f, rd.y));
+    return blue + Vec3(hard) + glaze;
+}
+
+// The view ray through the centre of pixel (x, y), as the terrain vertex stage makes it.
+Vec3 pixelRay(const TerrainPicture& picture, int x, int y) {
+    const float cx = (float(x) + 0.5f) / float(picture.width) * 2.0f - 1.0f;
+    const float cy = (float(y) + 0.5f) / float(picture.height) * 2.0f - 1.0f;
+    auto unproject = [&](float z) {
+        const Mat4& m = picture.clipToWorld;
+        const float w = m[3] * cx + m[7] * cy + m[11] * z + m[15];
+        return Vec3((m[0] * cx + m[4] * cy + m[8] * z + m[12]) / w, (m[1] * cx + m[5] * cy + m[9] * z + m[13]) / w,
+                    (m[2] * cx + m[6] * cy + m[10] * z + m[14]) / w);
+    };
+    Vec3 rd = unproject(1.0f) - unproject(0.0f);
+    normalize(rd);
+    return rd;
+}
+
+Vec3 pixelColour(const TerrainPicture& picture, int x, int y) {
+    const float* p = &picture.rgb[(size_t(y) * size_t(picture.width) + size_t(x)) * 3];
+    return Vec3(p[0], p[1], p[2]);
+}
+
+// Every pixel at depth 1.0 and a grid of pixels within the half-float colour precision
+// (plus the dither) of the host sky.
+template <typename Sky>
+void expectSkyEverywhere(const TerrainPicture& picture, const Vec3& sun, Sky sky, float dither) {
+    for (float d : picture.depth) ASSERT_EQ(d, 1.0f);
+    for (int y = 0; y < picture.height; y += picture.height / 4)
+        for (int x = 0; x < picture.width; x += picture.width / 5) {
+            const Vec3 want = sky(pixelRay(picture, x, y), sun);
+            const Vec3 got = pixelColour(picture, x, y);
+            const float c[3][2] = {{got.x, want.x}, {got.y, want.y}, {got.z, want.z}};
+            for (const auto& pair : c)
+                EXPECT_NEAR(pair[0], pair[1], 2e-3f * std::fabs(pair[1]) + dither + 1e-4f)
+                    << "pixel " << x << ", " << y;
+        }
+}
+
+const int kWidth = 64;
+const int kHeight = 36;
+
+Terrain* motherShipTerrain() {
+    static Terrain* terrain = nullptr;
+    if (!terrain) captureConsole([] { terrain = createTerrain("terrain_mother_ship.glsl", nullptr, 0, nullptr); });
+    return terrain;
+}
+
+}  // namespace
+
+TEST(TerrainPass, SkyOnlyTerrainFillsTheClearedBackgroundWithTheHostSky) {
+    setUpTerrainFrame(kWidth, kHeight);
+    Terrain* terrain = motherShipTerrain();
+    ASSERT_TRUE(terrain->program.linked);
+    Vec3 sun(2.026f, 0.507f, 0.0f);
+    normalize(sun);
+    // Looking slightly away from the sun, so the gradient and glaze vary across the frame.
+    const TerrainCamera camera{Vec3(0, 0, 0), Vec3(0.8f, 0.05f, 0.6f), Vec3(0, 1, 0), 60, 15.05f, 10000, sun, 7, 1};
+    const TerrainPicture picture = drawTerrainPicture(terrain, camera, kWidth, kHeight);
+    // Depth 1.0 drawn over a depth buffer cleared to 1.0: only LEQUAL lets it through.
+    expectSkyEverywhere(picture, sun, motherShipSky, 0.001f);
+    GLint depthFunction = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
+    EXPECT_EQ(depthFunction, GL_LESS);
+}
+
+TEST(TerrainPass, CoastRaysThatMissTheLandAreSkyAtDepthOne) {
+    setUpTerrainFrame(kWidth, kHeight);
+    Terrain* terrain = nullptr;
+    captureConsole([&] { terrain = createTerrain("terrain_coast.glsl", nullptr, 0, nullptr); });
+    ASSERT_TRUE(terrain->program.linked);
+    Vec3 sun(2.0f, 1.5f, 0.7f);
+    normalize(sun);
+    // High above the land, looking 45 degrees up toward the sun's side: every ray climbs.
+    const TerrainCamera camera{Vec3(0, 3000, 0), Vec3(0.5f, 3000.7071f, 0.5f), Vec3(0, 1, 0), 45, 40, 1e6f, sun, 0, 3};
+    glUseProgram(terrain->program.program);
+    glUniform1f(8, 45.0f);
+    const float resolution[4] = {float(kWidth), float(kHeight), 0, 0};
+    glUniform4fv(9, 1, resolution);
+    const TerrainPicture picture = drawTerrainPicture(terrain, camera, kWidth, kHeight);
+    expectSkyEverywhere(picture, sun, commonSky, 0.0003f);
+}
+
+TEST(TerrainPass, CoastTexturesAreBakedAtTheirOwnSize) {
+    setUpTerrainFrame(kWidth, kHeight);
+    const TerrainTextureSpec specs[] = {
+        {"terrain_coast_height.glsl", {GL_RGBA16F, GL_RGBA, GL_FLOAT, 1024, 1024}, 1024, 1024},
+        {"terrain_textura.glsl", {GL_RGBA16F, GL_RGBA, GL_FLOAT, 512, 512}, 512, 512},
+    };
+    Terrain* terrain = nullptr;
+    captureConsole([&] {
+        terrain = createTerrain("terrain_mother_ship.glsl", specs, 2, nullptr);
+        generateTerrainTextures(terrain);
+    });
+    ASSERT_TRUE(terrain->texturePrograms[0].linked);
+    ASSERT_TRUE(terrain->texturePrograms[1].linked);
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+
+    auto read = [&](uint32_t index, int size) {
+        std::vector<float> texels(size_t(size) * size_t(size) * 4);
+        glBindTexture(GL_TEXTURE_2D, terrainTexture(terrain, index));
+        GLint width = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        EXPECT_EQ(width, size);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
+        return texels;
+    };
+
+    // The bump pattern: one value in all four channels, spread over -1..1.
+    const std::vector<float> pattern = read(1, 512);
+    float low = 1, high = -1;
+    for (size_t i = 0; i < pattern.size(); i += 4) {
+        ASSERT_EQ(pattern[i], pattern[i + 1]);
+        ASSERT_EQ(pattern[i], pattern[i + 3]);
+        low = std::min(low, pattern[i]);
+        high = std::max(high, pattern[i]);
+    }
+    EXPECT_GE(low, -1.0f);
+    EXPECT_LT(low, -0.9f);
+    EXPECT_LE(high, 1.0f);
+    EXPECT_GT(high, 0.9f);
+
+    // The height field: alpha 1 and slopes that agree with the heights' own differences
+    // (per unit of uv: one texel is 1/1024).
+    const std::vector<float> height = read(0, 1024);
+    double agree = 0, total = 0;
+    for (int y = 8; y < 1016; y += 37)
+        for (int x = 8; x < 1016; x += 37) {
+            auto at = [&](int u, int v, int c) { return height[(size_t(v) * 1024 + size_t(u)) * 4 + size_t(c)]; };
+            ASSERT_EQ(at(x, y, 3), 1.0f);
+            const float dx = (at(x + 2, y, 0) - at(x - 2, y, 0)) * 1024.0f / 4.0f;
+            const float dy = (at(x, y + 2, 0) - at(x, y - 2, 0)) * 1024.0f / 4.0f;
+            agree += double(dx * at(x, y, 1) + dy * at(x, y, 2));
+            total += std::sqrt(double(dx * dx + dy * dy) * double(at(x, y, 1) * at(x, y, 1) + at(x, y, 2) * at(x, y, 2)));
+        }
+    EXPECT_GT(agree / total, 0.9) << "analytic slopes do not follow the height differences";
+
+    // Rebuilding replaces the generating programs (a deleted program lives on while current).
+    glUseProgram(0);
+    const GLuint before = terrain->texturePrograms[1].program;
+    captureConsole([&] { buildTerrainPrograms(terrain); });
+    EXPECT_FALSE(glIsProgram(before));
+    EXPECT_TRUE(terrain->texturePrograms[1].linked);
+}
