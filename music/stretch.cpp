@@ -1,12 +1,223 @@
-// Start-up scaffold: the stretch replaces this file. Until then the rendered song is
-// played as it is.
 #include "music/stretch.h"
 
 #include "frame/runtime.h"
+#include "music/gain_envelope.h"
+#include "music/stretch_layout.h"
+#include "music/stretch_window.h"
+#include "music/three_band_eq.h"
+#include "platform/platform.h"
 
-float* stretchSong(const float* input, int frames, float, int* outFrames) {
-    float* out = static_cast<float*>(memAlloc(sizeof(float) * 2 * size_t(frames > 0 ? frames : 0)));
-    if (out && frames > 0) memCopy(out, input, sizeof(float) * 2 * size_t(frames));
-    *outFrames = frames > 0 ? frames : 0;
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kEqLowHz = 880.0;
+constexpr double kEqHighHz = 5000.0;
+constexpr double kEqRate = 44100.0;
+constexpr double kEqHighGain = 1.5;
+constexpr int kSlotsPerThread = 4;
+constexpr int kWindowValues = 2 * kWindowFrames;
+
+// The overlap-add and the finishing of every output frame, in window order.
+struct Finisher {
+    double compensation[kHalfWindowFrames];
+    double carry[2 * kHalfWindowFrames];  // second half of the previous window
+    ThreeBandEq eq[2];
+    GainEnvelope envelope;
+    float* out;
+    int outFrames;
+};
+
+void initFinisher(Finisher* f, float* out, int outFrames) {
+    fillCrossfadeCompensation(f->compensation);
+    for (double& c : f->carry) c = 0.0;
+    for (ThreeBandEq& eq : f->eq) {
+        initThreeBandEq(&eq, kEqLowHz, kEqHighHz, kEqRate);
+        eq.highGain = kEqHighGain;
+    }
+    f->envelope = GainEnvelope{};
+    f->out = out;
+    f->outFrames = outFrames;
+}
+
+// Adds window w onto the frames it shares with its predecessor and finishes them
+// (level correction, equaliser, envelope); its second half waits for the next window.
+void foldWindow(Finisher* f, int window, const float* samples) {
+    double gains[kHalfWindowFrames];
+    nextEnvelopeGains(&f->envelope, f->outFrames, gains, kHalfWindowFrames);
+    // Local copies keep the filter states in registers across the loop.
+    ThreeBandEq left = f->eq[0], right = f->eq[1];
+    const int64_t base = int64_t(window) * kHalfWindowFrames;
+    const int count = int(std::min<int64_t>(kHalfWindowFrames, std::max<int64_t>(0, f->outFrames - base)));
+    float* out = f->out + 2 * base;
+    for (int k = 0; k < kHalfWindowFrames; ++k) {
+        const double l = processThreeBandEq(&left, f->compensation[k] * (f->carry[2 * k] + samples[2 * k]));
+        const double r = processThreeBandEq(&right, f->compensation[k] * (f->carry[2 * k + 1] + samples[2 * k + 1]));
+        if (k < count) {
+            out[2 * k] = float(gains[k] * l);
+            out[2 * k + 1] = float(gains[k] * r);
+        }
+    }
+    f->eq[0] = left;
+    f->eq[1] = right;
+    for (int i = 0; i < 2 * kHalfWindowFrames; ++i) f->carry[i] = samples[2 * kHalfWindowFrames + i];
+}
+
+// The frames after the last window have only that window: they keep their raw sum.
+void storeLastHalf(Finisher* f, int windows) {
+    const int64_t base = int64_t(windows) * kHalfWindowFrames;
+    for (int k = 0; k < kHalfWindowFrames && base + k < f->outFrames; ++k) {
+        f->out[2 * (base + k)] = float(f->carry[2 * k]);
+        f->out[2 * (base + k) + 1] = float(f->carry[2 * k + 1]);
+    }
+}
+
+// Windows are computed in any order by every thread into a ring of slots and folded in
+// order by the calling thread, which computes windows itself while it waits.
+struct WindowQueue {
+    const StretchLayout* layout;
+    StretchSource source;
+    const PhaseTable* phases;
+    int slotCount;
+    float* slots;          // slotCount * 12000 floats
+    std::vector<int> slotWindow;  // the finished window a slot holds, -1 when free
+    int nextWindow = 0;
+    int foldedWindows = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+};
+
+void computeWindow(WindowQueue* q, WindowTransform* transform, int window) {
+    float* out = q->slots + size_t(window % q->slotCount) * kWindowValues;
+    // Rows past the read limit and windows past the end of the song stay silent.
+    if (!windowIsFilled(*q->layout, window) || windowStart(*q->layout, window) >= q->source.valueCount) {
+        for (int i = 0; i < kWindowValues; ++i) out[i] = 0.0f;
+        return;
+    }
+    const int batch = window / kWindowsPerBatch;
+    // The inverse pass of a batch is told the read position after the batch, plus one.
+    const int reverse = int(windowStart(*q->layout, (batch + 1) * kWindowsPerBatch)) + 1;
+    transformWindow(transform, q->source, windowStart(*q->layout, window), window % kWindowsPerBatch, reverse,
+                    q->phases, out);
+}
+
+// Claims the next window if its slot is free; -1 otherwise. Called with the lock held.
+int claimWindow(WindowQueue* q) {
+    if (q->nextWindow >= q->layout->windows || q->nextWindow >= q->foldedWindows + q->slotCount) return -1;
+    return q->nextWindow++;
+}
+
+void computeClaimed(WindowQueue* q, WindowTransform* transform, int window, std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    computeWindow(q, transform, window);
+    lock.lock();
+    q->slotWindow[window % q->slotCount] = window;
+    q->changed.notify_all();
+}
+
+void workWindows(WindowQueue* q, WindowTransform* transform) {
+    std::unique_lock<std::mutex> lock(q->mutex);
+    while (q->nextWindow < q->layout->windows) {
+        const int window = claimWindow(q);
+        if (window < 0)
+            q->changed.wait(lock);
+        else
+            computeClaimed(q, transform, window, lock);
+    }
+}
+
+void foldAllWindows(WindowQueue* q, WindowTransform* transform, Finisher* finisher) {
+    for (int window = 0; window < q->layout->windows; ++window) {
+        const int slot = window % q->slotCount;
+        {
+            std::unique_lock<std::mutex> lock(q->mutex);
+            while (q->slotWindow[slot] != window) {
+                const int claimed = claimWindow(q);
+                if (claimed < 0)
+                    q->changed.wait(lock);
+                else
+                    computeClaimed(q, transform, claimed, lock);
+            }
+        }
+        foldWindow(finisher, window, q->slots + size_t(slot) * kWindowValues);
+        std::lock_guard<std::mutex> lock(q->mutex);
+        q->slotWindow[slot] = -1;
+        q->foldedWindows = window + 1;
+        q->changed.notify_all();
+    }
+}
+
+int threadCount(int requested) {
+    if (requested > 0) return requested;
+    const int cores = int(std::thread::hardware_concurrency());
+    return cores > 0 ? cores : 1;
+}
+
+// Runs every window through the transforms on `threads` threads and folds them into out.
+bool runWindows(const StretchLayout& layout, StretchSource source, const PhaseTable* phases, int threads,
+                Finisher* finisher) {
+    WindowQueue q;
+    q.layout = &layout;
+    q.source = source;
+    q.phases = phases;
+    q.slotCount = kSlotsPerThread * threads;
+    q.slotWindow.assign(size_t(q.slotCount), -1);
+    q.slots = static_cast<float*>(memAlloc(sizeof(float) * size_t(q.slotCount) * kWindowValues));
+    std::vector<WindowTransform*> transforms;
+    bool ready = q.slots != nullptr;
+    for (int i = 0; i < threads && ready; ++i) {
+        transforms.push_back(newWindowTransform());
+        ready = transforms.back() != nullptr;
+    }
+    if (ready) {
+        std::vector<std::thread> helpers;
+        for (int i = 1; i < threads; ++i) helpers.emplace_back(workWindows, &q, transforms[size_t(i)]);
+        foldAllWindows(&q, transforms[0], finisher);
+        for (std::thread& helper : helpers) helper.join();
+    }
+    for (WindowTransform* t : transforms) freeWindowTransform(t);
+    memFree(q.slots);
+    return ready;
+}
+
+}  // namespace
+
+float* stretchSongWith(const float* input, int frames, float stretch, int* outFrames, StretchOptions options) {
+    *outFrames = 0;
+    StretchLayout layout;
+    if (!planStretch(frames, stretch, &layout)) return nullptr;
+    const int threads = threadCount(options.threads);
+    auto* out = static_cast<float*>(memAllocZeroed(2 * size_t(layout.outputFrames), sizeof(float)));
+    plat_advise_large_block(out, sizeof(float) * 2 * size_t(layout.outputFrames));
+    auto* finisher = static_cast<Finisher*>(memAlloc(sizeof(Finisher)));
+    PhaseTable phases{};
+    if (options.randomPhase && out && finisher) {
+        int64_t first, last;
+        const int lastBatchReverse = int(windowStart(layout, layout.windows)) + 1;
+        phaseArgumentRange(int(windowStart(layout, kWindowsPerBatch)) + 1, lastBatchReverse, &first, &last);
+        phases = buildPhaseTable(first, last, threads);
+    }
+    bool done = out && finisher && (!options.randomPhase || phases.cosSin);
+    if (done) {
+        initFinisher(finisher, out, layout.outputFrames);
+        const StretchSource source{input, 2 * int64_t(layout.inputFrames)};
+        done = runWindows(layout, source, options.randomPhase ? &phases : nullptr, threads, finisher);
+        if (done) storeLastHalf(finisher, layout.windows);
+    }
+    freePhaseTable(&phases);
+    memFree(finisher);
+    if (!done) {
+        memFree(out);
+        return nullptr;
+    }
+    *outFrames = layout.outputFrames;
     return out;
+}
+
+float* stretchSong(const float* input, int frames, float stretch, int* outFrames) {
+    return stretchSongWith(input, frames, stretch, outFrames, StretchOptions{0, true});
 }

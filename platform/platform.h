@@ -36,6 +36,11 @@
 //                               copied and must stay alive and unchanged.
 //   plat_audio_position_samples(&samples)  frames played so far; false when unknown.
 //
+// Memory
+//   plat_advise_large_block(block, bytes)  a hint that a large heap block (the soundtrack)
+//                               is written once and read whole: back it with huge pages where
+//                               the OS offers them, so that first writes fault 2 MB at a time.
+//
 // Files
 //   plat_executable_dir()       directory of the running executable, with a trailing '/'.
 //   plat_read_file(path, buffer, capacity, &bytesRead)  reads up to capacity bytes.
@@ -78,6 +83,8 @@ int64_t plat_counter_frequency();
 bool plat_audio_open(const char** error);
 void plat_audio_play(const float* interleavedStereo, int64_t frames);
 bool plat_audio_position_samples(int64_t* samples);
+
+void plat_advise_large_block(void* block, size_t bytes);
 
 const char* plat_executable_dir();
 bool plat_read_file(const char* path, void* buffer, size_t capacity, size_t* bytesRead);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -232,6 +233,16 @@ bool plat_audio_position_samples(int64_t* samples) {
     if (position > g_audio.frames) position = g_audio.frames;
     *samples = position < 0 ? 0 : position;
     return true;
+}
+
+void plat_advise_large_block(void* block, size_t bytes) {
+    // madvise wants page boundaries: advise the whole pages inside the block.
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(block) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(block) + bytes) & ~(page - 1);
+#ifdef MADV_HUGEPAGE
+    if (block && end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#endif
 }
 
 const char* plat_executable_dir() {
