@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr float kStretchFactor = 8.0f;
 constexpr int kFrameBytes = 8;
 constexpr uint32_t kBytesPerSecond = kSongRate * kFrameBytes;
 
@@ -80,7 +79,7 @@ void renderSong() {
     int frames = songFrames;
     float* rendered = renderModule(bytes, size, &frames);
     if (!rendered) printMessage("song.bin could not be loaded: the show runs without its music");
-    songBuffer = stretchSong(rendered, frames, kStretchFactor, &songFrames);
+    songBuffer = stretchSong(rendered, frames, kSongStretch, &songFrames);
     memFree(rendered);
 
     const char* reason = "";

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 constexpr int kSongRate = 44100;
+constexpr float kSongStretch = 8.0f;  // the rendered song is stretched eight times
 constexpr int64_t kSongStepBytes = 3528000;  // 10 seconds of stereo floats
 constexpr int kMaxSongSeconds = 120;
 

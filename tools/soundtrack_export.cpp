@@ -1,0 +1,56 @@
+// vesmarika-soundtrack OUT.wav: the show's soundtrack as a WAV file.
+//
+// Renders the embedded song with the show's own player (the sound bank is searched the
+// way the show searches it: drivers/gm.dls from the current directory, then from the
+// program's directory), stretches it exactly as the show does and writes the result as
+// 44,100 Hz 32-bit float stereo. Prints the frame counts and what each step took.
+#include "frame/console.h"
+#include "frame/runtime.h"
+#include "music/song_player.h"
+#include "music/stretch.h"
+#include "music/wav_writer.h"
+#include "resources/embedded.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    initConsoleStreams();
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUT.wav\n", argv[0]);
+        return 2;
+    }
+    int size = 0;
+    const unsigned char* bytes = findEmbeddedFile("song.bin", &size);
+
+    auto start = std::chrono::steady_clock::now();
+    int songFrames = 0;
+    float* song = renderModule(bytes, size, &songFrames);
+    if (!song) std::printf("song.bin could not be loaded: the soundtrack is the stretch of silence\n");
+    std::printf("song render: %d frames (%.2f s of music) in %.3f s\n", songFrames, songFrames / double(kSongRate),
+                secondsSince(start));
+
+    start = std::chrono::steady_clock::now();
+    int soundtrackFrames = 0;
+    float* soundtrack = stretchSong(song, songFrames, kSongStretch, &soundtrackFrames);
+    memFree(song);
+    if (!soundtrack) {
+        std::fprintf(stderr, "the stretch failed\n");
+        return 1;
+    }
+    std::printf("stretch: %d frames (%.2f s) in %.3f s\n", soundtrackFrames, soundtrackFrames / double(kSongRate),
+                secondsSince(start));
+
+    start = std::chrono::steady_clock::now();
+    if (!writeFloatWav(argv[1], soundtrack, soundtrackFrames, 2, kSongRate)) return 1;
+    std::printf("WAV: %s in %.3f s\n", argv[1], secondsSince(start));
+    return 0;
+}
