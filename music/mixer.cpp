@@ -4,7 +4,12 @@
 #include "frame/runtime.h"
 #include "music/song_source.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 ModulePlayer player;
 
@@ -48,11 +53,71 @@ void storePosition(Voice& v, uint64_t position) {
     v.positionFraction = uint32_t(position);
 }
 
+// One frame's position after the next: the lowest fraction bit is cleared, then stepped.
+template <bool kBackward>
+uint64_t nextPosition(uint64_t position, uint64_t step) {
+    position &= ~uint64_t(1);
+    return kBackward ? position - step : position + step;
+}
+
+#if defined(__SSE2__)
+int32_t samplePair(const int16_t* s, uint64_t position) {
+    int32_t pair;
+    std::memcpy(&pair, s + (position >> 32), sizeof(pair));
+    return pair;
+}
+
+// Four frames at a time: the same arithmetic as the frame loop below, lane by lane (the
+// ramped gains are summed frame by frame as there). The position must already have taken
+// one step: after it every position keeps its parity, so the positions form a plain
+// progression (and so do their low 32 bits, kept in a vector). Returns the frames done.
+template <bool kRamp, bool kBackward>
+int mixFourFrames(float* span, int count, const int16_t* s, uint64_t* positionInOut, uint64_t step, float* left,
+                  float* right, float leftStep, float rightStep) {
+    const __m128 fractionScale = _mm_set1_ps(1.0f / 2147483648.0f);
+    const uint64_t stride = kBackward ? uint64_t(0) - (step + (step & 1)) : step & ~uint64_t(1);
+    uint64_t position = *positionInOut;
+    __m128i low = _mm_setr_epi32(int32_t(uint32_t(position)), int32_t(uint32_t(position + stride)),
+                                 int32_t(uint32_t(position + 2 * stride)), int32_t(uint32_t(position + 3 * stride)));
+    const __m128i lowStride = _mm_set1_epi32(int32_t(uint32_t(4 * stride)));
+    float l = *left, r = *right;
+    __m128 gainsLow = _mm_setr_ps(l, r, l, r), gainsHigh = gainsLow;
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        // Each lane holds the pair s[i], s[i + 1] as two 16-bit halves.
+        const __m128i pairs =
+            _mm_setr_epi32(samplePair(s, position), samplePair(s, position + stride),
+                           samplePair(s, position + 2 * stride), samplePair(s, position + 3 * stride));
+        position += 4 * stride;
+        const __m128 a = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
+        const __m128 b = _mm_cvtepi32_ps(_mm_srai_epi32(pairs, 16));
+        const __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(low, 1)), fractionScale);
+        low = _mm_add_epi32(low, lowStride);
+        const __m128 x = _mm_add_ps(a, _mm_mul_ps(t, _mm_sub_ps(b, a)));
+        if (kRamp) {
+            const float l1 = l + leftStep, l2 = l1 + leftStep, l3 = l2 + leftStep;
+            const float r1 = r + rightStep, r2 = r1 + rightStep, r3 = r2 + rightStep;
+            gainsLow = _mm_setr_ps(l, r, l1, r1);
+            gainsHigh = _mm_setr_ps(l2, r2, l3, r3);
+            l = l3 + leftStep;
+            r = r3 + rightStep;
+        }
+        float* out = span + 2 * k;
+        _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_mul_ps(_mm_unpacklo_ps(x, x), gainsLow)));
+        _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_mul_ps(_mm_unpackhi_ps(x, x), gainsHigh)));
+    }
+    *positionInOut = position;
+    *left = l;
+    *right = r;
+    return k;
+}
+#endif
+
 // Frames of interpolated sample added into span with gains that change by a step per frame.
 template <bool kRamp, bool kBackward>
 uint64_t mixFrames(float* span, int count, const int16_t* s, uint64_t position, uint64_t step, float left,
                    float right, float leftStep, float rightStep, float* leftOut, float* rightOut) {
-    for (int k = 0; k < count; ++k) {
+    auto mixFrame = [&](int k) {
         const uint32_t i = uint32_t(position >> 32);
         const float t = float(uint32_t(position) >> 1) * (1.0f / 2147483648.0f);
         const float a = s[i];
@@ -63,9 +128,15 @@ uint64_t mixFrames(float* span, int count, const int16_t* s, uint64_t position, 
             left += leftStep;
             right += rightStep;
         }
-        position &= ~uint64_t(1);
-        position = kBackward ? position - step : position + step;
-    }
+        position = nextPosition<kBackward>(position, step);
+    };
+    int k = 0;
+#if defined(__SSE2__)
+    if (count > 0) mixFrame(k++);  // from here on the positions form a progression
+    k += mixFourFrames<kRamp, kBackward>(span + 2 * k, count - k, s, &position, step, &left, &right, leftStep,
+                                         rightStep);
+#endif
+    for (; k < count; ++k) mixFrame(k);
     *leftOut = left;
     *rightOut = right;
     return position;
@@ -299,10 +370,24 @@ void updateVoice(Channel* c, const Sample* sample, Module* m) {
     }
 }
 
+namespace {
+
+// A voice that lost its channel to a new note and has ramped down to silence can never
+// be heard again (the channel's next note copies over it): it is released instead of
+// being stepped through its loop for nothing.
+bool silentOrphan(const Voice& v) {
+    const bool owned = player.channels[v.index & (kMaxChannels - 1)].voice == &v;
+    return !owned && v.rampRemaining == 0 && (v.leftTarget | v.rightTarget | v.leftCurrent | v.rightCurrent) == 0;
+}
+
+}  // namespace
+
 void mixVoices(float* span, int32_t frames) {
     if (frames <= 0) return;
-    for (Voice& v : player.voices)
+    for (Voice& v : player.voices) {
+        if (v.sample && silentOrphan(v)) v.sample = nullptr;
         if (v.sample) mixVoice(v, span, frames);
+    }
 }
 
 void mixBlock() {
@@ -331,8 +416,7 @@ RenderedBlock renderBlock() {
     mixBlock();
     float* values = player.lastBlock;
     for (int32_t i = 0; i < player.lastBlockFrames * 2; ++i) {
-        const float x = values[i] < -32768.0f ? -32768.0f : values[i] > 32767.0f ? 32767.0f : values[i];
-        values[i] = x * kOutputScale;
+        values[i] = std::min(std::max(values[i], -32768.0f), 32767.0f) * kOutputScale;
     }
     return {player.lastBlock, player.lastBlockFrames};
 }

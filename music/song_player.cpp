@@ -11,6 +11,8 @@
 #include "platform/platform.h"
 #include "resources/embedded.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int kFrameBytes = 8;
@@ -62,7 +64,7 @@ float* renderModule(const unsigned char* bytes, int size, int* frames) {
             buffer = larger;
             capacity = grown;
         }
-        memCopy(buffer + used, block.frames, size_t(blockBytes));
+        std::memcpy(buffer + used, block.frames, size_t(blockBytes));
         used += blockBytes;
     }
     if (module->loopCount == 0)

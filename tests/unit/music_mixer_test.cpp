@@ -107,6 +107,7 @@ struct VoiceRig {
         sample.loopLength = loopLength;
         sample.loopMode = mode;
         v = &player.voices[2];
+        player.channels[2].voice = v;  // owned: it keeps playing even when silent
         v->sample = &sample;
         v->stepInteger = 1;
         v->stepFraction = 0;
@@ -149,6 +150,59 @@ TEST(MusicMixer, LoopsTurnAtTheirEnds) {
         EXPECT_EQ(rig.v->position, c.position) << int(c.mode) << " " << c.start << " " << c.frames;
         EXPECT_EQ(rig.v->direction, c.direction) << int(c.mode) << " " << c.start << " " << c.frames;
         EXPECT_NE(rig.v->sample, nullptr);
+    }
+}
+
+// The mixer works four frames at a time; every frame must still follow the one-frame
+// rule: t from the fraction's upper 31 bits, linear interpolation, the lowest fraction
+// bit cleared before each step, ramped gains summed frame by frame.
+TEST(MusicMixer, EveryFrameFollowsTheFrameRule) {
+    struct Case {
+        uint32_t stepInteger, stepFraction;
+        int direction;
+        bool ramp;
+    };
+    const Case cases[] = {{1, 0x6F3A0C01u, kDirectionForward, false}, {0, 0x2468ACE1u, kDirectionForward, true},
+                          {2, 0x13579BDFu, kDirectionBackward, false}, {0, 0x9ABCDEF1u, kDirectionBackward, true}};
+    for (const Case& c : cases) {
+        VoiceRig rig(20000, 0, 20000, kLoopPingPong);
+        for (size_t i = 0; i < rig.data.size(); ++i) rig.data[i] = int16_t((i * 7919 + 13) % 65536 - 32768);
+        Voice& v = *rig.v;
+        v.position = 9000;
+        v.positionFraction = 0x12345677u;
+        v.stepInteger = c.stepInteger;
+        v.stepFraction = c.stepFraction;
+        v.direction = c.direction;
+        v.leftTarget = v.lastLeftTarget = 200;
+        v.rightTarget = v.lastRightTarget = 31;
+        v.leftCurrent = c.ramp ? 0 : 200 * 256;
+        v.rightCurrent = c.ramp ? 0 : 31 * 256;
+        const int frames = 103;
+        // The reference: one frame at a time.
+        std::vector<float> want(2 * frames, 0.5f);
+        uint64_t position = uint64_t(v.position) << 32 | v.positionFraction;
+        const uint64_t step = uint64_t(c.stepInteger) << 32 | c.stepFraction;
+        float left = c.ramp ? 0.0f : 200.0f / 255.0f, right = c.ramp ? 0.0f : 31.0f / 255.0f;
+        const float leftStep = 200.0f * (1.0f / 255.0f) * (1.0f / 128.0f);
+        const float rightStep = 31.0f * (1.0f / 255.0f) * (1.0f / 128.0f);
+        for (int k = 0; k < frames; ++k) {
+            const uint32_t i = uint32_t(position >> 32);
+            const float t = float(uint32_t(position) >> 1) * (1.0f / 2147483648.0f);
+            const float a = rig.data[i];
+            const float x = a + t * (float(rig.data[i + 1]) - a);
+            want[size_t(2 * k)] += x * left;
+            want[size_t(2 * k + 1)] += x * right;
+            if (c.ramp) {
+                left += leftStep;
+                right += rightStep;
+            }
+            position &= ~uint64_t(1);
+            position = c.direction == kDirectionBackward ? position - step : position + step;
+        }
+        std::vector<float> got(2 * frames, 0.5f);
+        mixVoices(got.data(), frames);
+        EXPECT_EQ(got, want) << c.stepInteger << " " << c.direction << " " << c.ramp;
+        EXPECT_EQ(uint64_t(v.position) << 32 | v.positionFraction, position);
     }
 }
 
@@ -204,6 +258,8 @@ TEST(MusicMixer, TriggerHandsTheOldNoteToThePartner) {
     mixVoices(span.data(), 128);
     EXPECT_EQ(first->leftCurrent, 0);
     EXPECT_EQ(second->leftCurrent, second->leftTarget * 256);
+    mixVoices(span.data(), 1);
+    EXPECT_EQ(first->sample, nullptr);  // silent and no channel's: released
     played.tick();
     EXPECT_EQ(played.channel(0).voice->index, 0);  // and back again
 }
