@@ -27,11 +27,13 @@
 #include "gpu/render_target.h"
 #include "passes/mesh.h"
 #include "resources/embedded.h"
+#include "scenes/frame_state.h"
 #include "gl_test_context.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -618,6 +620,90 @@ TEST(SharedGlsl, PpVertCoversTheTargetWithUvFromZeroToOne) {
             EXPECT_EQ(p.w, 1.0f) << x << "," << y;
         }
     }
+    destroyMesh(quad);
+    destroyRenderTarget(&target);
+    destroyProgram(&program);
+}
+
+TEST(SharedGlsl, TerVertCastsRaysFromTheCameraThroughEachPixel) {
+    // TER_VERT over the shared quad with a Common block holding a camera position and a
+    // clip-to-world matrix (with a w row): per pixel, rayOrigin is the camera and
+    // rayDirection the world point at clip depth 1 minus the one at depth 0.
+    ensureGlContext();
+    constexpr int kWidth = 8, kHeight = 4;
+    // Columns; the w row (0, 0, -0.4, 1) depends on the clip depth only, as for a camera.
+    const float clipToWorld[16] = {2.0f, 0.0f, 0.1f, 0.0f, 0.0f, 1.5f, 0.0f, 0.0f,
+                                   0.5f, 0.2f, -3.0f, -0.4f, 10.0f, 20.0f, 30.0f, 1.0f};
+    const float camera[3] = {5.0f, -3.0f, 7.0f};
+    uint8_t block[kCommonBytes] = {};
+    std::memcpy(block + kCommonClipToWorld, clipToWorld, sizeof(clipToWorld));
+    std::memcpy(block + kCommonCameraPosition, camera, sizeof(camera));
+
+    SourceList* list = newSourceList();
+    appendSource(list, copyEmbeddedText("common_uniforms.glsl", nullptr));
+    appendSource(list, copyEmbeddedText("common_functions.glsl", nullptr));
+    appendSource(list,
+                 "#ifdef VERTEX\nTER_VERT\n#endif\n"
+                 "#ifdef FRAGMENT\nin vec2 UV;\nin vec3 rayOrigin;\nin vec3 rayDirection;\n"
+                 "layout(location = 0) out vec4 out_Ray;\nlayout(location = 1) out vec4 out_Origin;\n"
+                 "void main() { out_Ray = vec4(rayDirection, UV.x); out_Origin = vec4(rayOrigin, UV.y); }\n#endif\n");
+    ShaderProgram program{};
+    RenderTarget target{};
+    const TextureFormat formats[2] = {{GL_RGBA32F, GL_RGBA, GL_FLOAT, kWidth, kHeight},
+                                      {GL_RGBA32F, GL_RGBA, GL_FLOAT, kWidth, kHeight}};
+    Mesh* quad = nullptr;
+    const std::string printed = captureConsole([&] {
+        buildProgram(&program, list, kProgramVertexFragment);
+        createRenderTarget(&target, kWidth, kHeight, formats, 2, false, false, -1);
+        quad = createQuadMesh();
+    });
+    EXPECT_EQ(printed.find("GLSL"), std::string::npos) << printed;
+    ASSERT_TRUE(program.linked);
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_UNIFORM_BUFFER, buffer);
+    glBufferData(GL_UNIFORM_BUFFER, kCommonBytes, block, GL_STATIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kCommonBinding, buffer);
+    bindRenderTarget(&target, GL_FRAMEBUFFER);
+    setViewport(&target);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(program.program);
+    drawMesh(quad, GL_TRIANGLES);
+    V4 rays[kWidth * kHeight], origins[kWidth * kHeight];
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_FLOAT, rays);
+    glReadBuffer(GL_COLOR_ATTACHMENT1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_FLOAT, origins);
+    glUseProgram(0);
+    glEnable(GL_DEPTH_TEST);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kCommonBinding, 0);
+    unbindRenderTarget();
+
+    const auto toWorld = [&](float x, float y, float z) {
+        float out[4];
+        for (int r = 0; r < 4; ++r)
+            out[r] = clipToWorld[r] * x + clipToWorld[4 + r] * y + clipToWorld[8 + r] * z + clipToWorld[12 + r];
+        return V3{out[0] / out[3], out[1] / out[3], out[2] / out[3]};
+    };
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const float u = (float(x) + 0.5f) / kWidth, v = (float(y) + 0.5f) / kHeight;
+            const V3 want = toWorld(2 * u - 1, 2 * v - 1, 1.0f) - toWorld(2 * u - 1, 2 * v - 1, 0.0f);
+            const V4 ray = rays[y * kWidth + x], origin = origins[y * kWidth + x];
+            // The vertex rays are interpolated across the quad. That is exact: w depends on
+            // the clip depth only (as for every camera), so the ray is affine in x and y.
+            EXPECT_NEAR(ray.x, want.x, 1e-4f * (1.0f + std::fabs(want.x))) << x << "," << y;
+            EXPECT_NEAR(ray.y, want.y, 1e-4f * (1.0f + std::fabs(want.y))) << x << "," << y;
+            EXPECT_NEAR(ray.z, want.z, 1e-4f * (1.0f + std::fabs(want.z))) << x << "," << y;
+            EXPECT_NEAR(ray.w, u, 1e-5f);
+            EXPECT_NEAR(origin.w, v, 1e-5f);
+            EXPECT_EQ(origin.x, camera[0]);
+            EXPECT_EQ(origin.y, camera[1]);
+            EXPECT_EQ(origin.z, camera[2]);
+        }
+    }
+    glDeleteBuffers(1, &buffer);
     destroyMesh(quad);
     destroyRenderTarget(&target);
     destroyProgram(&program);
