@@ -48,6 +48,13 @@ void loadChannel(const StretchSource& source, int64_t first, float* samples) {
     for (int n = inside; n < kWindowFrames; ++n) samples[n] = 0.0f;
 }
 
+// The unscaled transform with e^(-i...) of one channel: conj(X) * sqrt(6000), which is
+// what the inverse pass reads.
+void conjugateSpectrum(WindowTransform* t, const StretchSource& source, int64_t first) {
+    loadChannel(source, first, t->samples);
+    kiss_fftr(t->forward, t->samples, t->spectrum);
+}
+
 // Turns the scaled spectrum into the Hermitian part of conj(X[k]) e^(i phi(k)):
 // (e^(i phi(k)) + e^(-i phi(6000 - k))) / 2 per bin, so the real inverse transform gives
 // the real part of the full complex one.
@@ -127,13 +134,20 @@ void freeWindowTransform(WindowTransform* transform) {
     memFree(transform);
 }
 
+void windowSpectrum(WindowTransform* t, const StretchSource& source, int64_t first, float* bins) {
+    conjugateSpectrum(t, source, first);
+    const float scale = transformScale();
+    for (int k = 0; k < kBins; ++k) {
+        bins[2 * k] = t->spectrum[k].r * scale;
+        bins[2 * k + 1] = -t->spectrum[k].i * scale;
+    }
+}
+
 void transformWindow(WindowTransform* t, const StretchSource& source, int64_t start, int row, int reverse,
                      const PhaseTable* phases, float* out) {
     const float scale = transformScale();
     for (int channel = 0; channel < 2; ++channel) {
-        loadChannel(source, start + channel, t->samples);
-        // kiss_fftr sums with e^(-i...): that is conj(X) * sqrt(6000), what the inverse pass reads.
-        kiss_fftr(t->forward, t->samples, t->spectrum);
+        conjugateSpectrum(t, source, start + channel);
         if (phases) {
             turnPhases(t->spectrum, *phases, reverse, channel, row, scale);
         } else {

@@ -23,6 +23,9 @@
 //                               uses, from the first batch's `reverse` to the last one's.
 //   newWindowTransform() / freeWindowTransform(t)  per-thread transform plans and buffers
 //                               (null when out of memory).
+//   windowSpectrum(t, source, first, bins)  the forward pass alone for the channel whose
+//                               first value is `first`: X[0..3000] as (re, im) pairs into
+//                               bins[6002]; the other bins are conj(X[6000 - k]).
 //   transformWindow(t, source, start, row, reverse, phases, out)  the 6000 output frames of
 //                               one window, interleaved (channel 0, channel 1) into out[12000];
 //                               phases null leaves the phase term out.
@@ -54,5 +57,6 @@ void freePhaseTable(PhaseTable* table);
 
 WindowTransform* newWindowTransform();
 void freeWindowTransform(WindowTransform* transform);
+void windowSpectrum(WindowTransform* transform, const StretchSource& source, int64_t first, float* bins);
 void transformWindow(WindowTransform* transform, const StretchSource& source, int64_t start, int row, int reverse,
                      const PhaseTable* phases, float* out);
