@@ -30,9 +30,12 @@ struct TerrainPicture {
     Mat4 clipToWorld;
 };
 
-// G-buffer, quad and Common buffer at width x height; made again when the size changes.
+// G-buffer, quad and Common buffer at width x height (made again when the size changes),
+// and the depth test on with GL_LESS as the show's start-up leaves it.
 inline void setUpTerrainFrame(int width, int height) {
     ensureGlContext();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
     static int madeWidth = 0, madeHeight = 0;
     if (madeWidth == width && madeHeight == height) return;
     captureConsole([&] { createFrameTargets(width, height); });
