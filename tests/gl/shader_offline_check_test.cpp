@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -54,21 +56,47 @@ std::vector<Stage> stagesOf(int kind) {
     return {vertex, fragment};
 }
 
-// The embedded names of a program's texts, for messages.
+// The embedded name of a text, for messages.
+std::string nameOf(const std::string& text) {
+    for (int i = 0; i < embeddedFileCount; ++i) {
+        const EmbeddedFile& file = embeddedFiles[i];
+        if (size_t(file.size) == text.size() && std::memcmp(file.bytes, text.data(), text.size()) == 0) return file.name;
+    }
+    return "(a text not in the table)";
+}
+
 std::string describe(const RecordedProgram& program) {
     std::string names;
+    for (const std::string& text : program.texts) names += (names.empty() ? "" : ", ") + nameOf(text);
+    return names;
+}
+
+// Messages give lines of the assembled source ("0:<line>"); this appends the text and
+// its own line to each, e.g. "ERROR: 0:612: ... [terrain_coast.glsl:40]". The version
+// line and the stage define are lines 1 and 2.
+std::string locateLines(const RecordedProgram& program, const std::string& messages) {
+    std::vector<std::pair<int, std::string>> starts;  // first line of each text, its name
+    int line = 3;
     for (const std::string& text : program.texts) {
-        const char* name = "(a text not in the table)";
-        for (int i = 0; i < embeddedFileCount; ++i) {
-            const EmbeddedFile& file = embeddedFiles[i];
-            if (size_t(file.size) == text.size() && std::memcmp(file.bytes, text.data(), text.size()) == 0) {
-                name = file.name;
+        starts.emplace_back(line, nameOf(text));
+        line += int(std::count(text.begin(), text.end(), '\n'));
+    }
+    std::string out;
+    std::istringstream in(messages);
+    for (std::string message; std::getline(in, message);) {
+        out += message;
+        const size_t at = message.find(" 0:");
+        if (at != std::string::npos) {
+            const int n = std::atoi(message.c_str() + at + 3);
+            for (size_t k = starts.size(); k-- > 0;) {
+                if (starts[k].first > n) continue;
+                out += " [" + starts[k].second + ":" + std::to_string(n - starts[k].first + 1) + "]";
                 break;
             }
         }
-        names += names.empty() ? name : std::string(", ") + name;
+        out += "\n";
     }
-    return names;
+    return out;
 }
 
 // Runs glslangValidator once over all `sources` of one stage (one process per stage keeps
@@ -226,7 +254,7 @@ TEST(ShaderOfflineCheck, EveryProgramTheShowBuildsPassesGlslangValidator) {
     // validated once.
     struct StageSources {
         std::vector<std::string> sources;
-        std::vector<std::string> owners;
+        std::vector<const RecordedProgram*> owners;
     };
     StageSources stages[4];  // vert, geom, frag, comp
     const char* const stageNames[4] = {"vert", "geom", "frag", "comp"};
@@ -239,7 +267,7 @@ TEST(ShaderOfflineCheck, EveryProgramTheShowBuildsPassesGlslangValidator) {
             for (int k = 0; k < 4; ++k) {
                 if (std::strcmp(stageNames[k], stage.validatorName) != 0) continue;
                 stages[k].sources.push_back(source);
-                stages[k].owners.push_back(describe(program));
+                stages[k].owners.push_back(&program);
             }
         }
     }
@@ -252,8 +280,9 @@ TEST(ShaderOfflineCheck, EveryProgramTheShowBuildsPassesGlslangValidator) {
         for (size_t i = 0; i < stages[k].sources.size(); ++i) {
             const bool bad = complained(result.messages[i]);
             anyComplaint |= bad;
-            EXPECT_FALSE(bad) << "program [" << stages[k].owners[i] << "], stage " << stageNames[k] << ":\n"
-                              << result.messages[i];
+            EXPECT_FALSE(bad) << "program [" << describe(*stages[k].owners[i]) << "], stage " << stageNames[k]
+                              << ":\n"
+                              << locateLines(*stages[k].owners[i], result.messages[i]);
         }
         EXPECT_TRUE(result.exitCode == 0 || anyComplaint) << "glslangValidator exit " << result.exitCode;
         validated += stages[k].sources.size();
