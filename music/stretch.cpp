@@ -25,8 +25,8 @@ constexpr int kWindowValues = 2 * kWindowFrames;
 // The overlap-add and the finishing of every output frame, in window order.
 struct Finisher {
     double compensation[kHalfWindowFrames];
-    double carry[2 * kHalfWindowFrames];  // second half of the previous window
-    ThreeBandEq eq[2];
+    StereoSample carry[kHalfWindowFrames];  // second half of the previous window
+    StereoEq eq;
     GainEnvelope envelope;
     float* out;
     int outFrames;
@@ -34,11 +34,9 @@ struct Finisher {
 
 void initFinisher(Finisher* f, float* out, int outFrames) {
     fillCrossfadeCompensation(f->compensation);
-    for (double& c : f->carry) c = 0.0;
-    for (ThreeBandEq& eq : f->eq) {
-        initThreeBandEq(&eq, kEqLowHz, kEqHighHz, kEqRate);
-        eq.highGain = kEqHighGain;
-    }
+    for (StereoSample& c : f->carry) c = StereoSample{0.0, 0.0};
+    initThreeBandEq(&f->eq, kEqLowHz, kEqHighHz, kEqRate);
+    f->eq.highGain = StereoSample{kEqHighGain, kEqHighGain};
     f->envelope = GainEnvelope{};
     f->out = out;
     f->outFrames = outFrames;
@@ -49,30 +47,29 @@ void initFinisher(Finisher* f, float* out, int outFrames) {
 void foldWindow(Finisher* f, int window, const float* samples) {
     double gains[kHalfWindowFrames];
     nextEnvelopeGains(&f->envelope, f->outFrames, gains, kHalfWindowFrames);
-    // Local copies keep the filter states in registers across the loop.
-    ThreeBandEq left = f->eq[0], right = f->eq[1];
+    StereoEq eq = f->eq;  // a local copy keeps the filter states in registers
     const int64_t base = int64_t(window) * kHalfWindowFrames;
     const int count = int(std::min<int64_t>(kHalfWindowFrames, std::max<int64_t>(0, f->outFrames - base)));
-    float* out = f->out + 2 * base;
+    float* out = f->out + 2 * std::min<int64_t>(base, f->outFrames);
     for (int k = 0; k < kHalfWindowFrames; ++k) {
-        const double l = processThreeBandEq(&left, f->compensation[k] * (f->carry[2 * k] + samples[2 * k]));
-        const double r = processThreeBandEq(&right, f->compensation[k] * (f->carry[2 * k + 1] + samples[2 * k + 1]));
+        const StereoSample sum = f->carry[k] + StereoSample{samples[2 * k], samples[2 * k + 1]};
+        const StereoSample y = gains[k] * processThreeBandEq(&eq, f->compensation[k] * sum);
         if (k < count) {
-            out[2 * k] = float(gains[k] * l);
-            out[2 * k + 1] = float(gains[k] * r);
+            out[2 * k] = float(y[0]);
+            out[2 * k + 1] = float(y[1]);
         }
     }
-    f->eq[0] = left;
-    f->eq[1] = right;
-    for (int i = 0; i < 2 * kHalfWindowFrames; ++i) f->carry[i] = samples[2 * kHalfWindowFrames + i];
+    f->eq = eq;
+    for (int k = 0; k < kHalfWindowFrames; ++k)
+        f->carry[k] = StereoSample{samples[2 * (kHalfWindowFrames + k)], samples[2 * (kHalfWindowFrames + k) + 1]};
 }
 
 // The frames after the last window have only that window: they keep their raw sum.
 void storeLastHalf(Finisher* f, int windows) {
     const int64_t base = int64_t(windows) * kHalfWindowFrames;
     for (int k = 0; k < kHalfWindowFrames && base + k < f->outFrames; ++k) {
-        f->out[2 * (base + k)] = float(f->carry[2 * k]);
-        f->out[2 * (base + k) + 1] = float(f->carry[2 * k + 1]);
+        f->out[2 * (base + k)] = float(f->carry[k][0]);
+        f->out[2 * (base + k) + 1] = float(f->carry[k][1]);
     }
 }
 
