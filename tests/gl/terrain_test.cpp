@@ -88,9 +88,11 @@ void expectSkyEverywhere(const TerrainPicture& picture, const Vec3& sun, Sky sky
 const int kWidth = 64;
 const int kHeight = 36;
 
-Terrain* motherShipTerrain() {
-    static Terrain* terrain = nullptr;
-    if (!terrain) captureConsole([] { terrain = createTerrain("terrain_mother_ship.glsl", nullptr, 0, nullptr); });
+// A terrain without generated textures; its build must print no compiler message at all.
+Terrain* buildQuietly(const char* mainSource) {
+    Terrain* terrain = nullptr;
+    const std::string console = captureConsole([&] { terrain = createTerrain(mainSource, nullptr, 0, nullptr); });
+    EXPECT_EQ(console, "") << mainSource;
     return terrain;
 }
 
@@ -98,7 +100,7 @@ Terrain* motherShipTerrain() {
 
 TEST(TerrainPass, SkyOnlyTerrainFillsTheClearedBackgroundWithTheHostSky) {
     setUpTerrainFrame(kWidth, kHeight);
-    Terrain* terrain = motherShipTerrain();
+    Terrain* terrain = buildQuietly("terrain_mother_ship.glsl");
     ASSERT_TRUE(terrain->program.linked);
     Vec3 sun(2.026f, 0.507f, 0.0f);
     normalize(sun);
@@ -114,8 +116,7 @@ TEST(TerrainPass, SkyOnlyTerrainFillsTheClearedBackgroundWithTheHostSky) {
 
 TEST(TerrainPass, CoastRaysThatMissTheLandAreSkyAtDepthOne) {
     setUpTerrainFrame(kWidth, kHeight);
-    Terrain* terrain = nullptr;
-    captureConsole([&] { terrain = createTerrain("terrain_coast.glsl", nullptr, 0, nullptr); });
+    Terrain* terrain = buildQuietly("terrain_coast.glsl");
     ASSERT_TRUE(terrain->program.linked);
     Vec3 sun(2.0f, 1.5f, 0.7f);
     normalize(sun);
@@ -136,10 +137,11 @@ TEST(TerrainPass, CoastTexturesAreBakedAtTheirOwnSize) {
         {"terrain_textura.glsl", {GL_RGBA16F, GL_RGBA, GL_FLOAT, 512, 512}, 512, 512},
     };
     Terrain* terrain = nullptr;
-    captureConsole([&] {
+    const std::string console = captureConsole([&] {
         terrain = createTerrain("terrain_mother_ship.glsl", specs, 2, nullptr);
         generateTerrainTextures(terrain);
     });
+    EXPECT_EQ(console.find("GLSL"), std::string::npos) << console;
     ASSERT_TRUE(terrain->texturePrograms[0].linked);
     ASSERT_TRUE(terrain->texturePrograms[1].linked);
     GLint bound = -1;
