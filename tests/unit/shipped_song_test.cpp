@@ -5,6 +5,7 @@
 #include "music/module_loader.h"
 #include "music/song_player.h"
 #include "music/song_source.h"
+#include "music/stretch.h"
 #include "resources/embedded.h"
 #include "tools/bank_format.h"
 
@@ -149,4 +150,32 @@ TEST(ShippedSong, RendersToItsLength) {
     EXPECT_LT(peak, 0.99f) << "the mix stays below the clamp";
     EXPECT_GT(std::sqrt(sum / (2.0 * frames)), 0.01) << "the song is not silent";
     memFree(buffer);
+}
+
+TEST(ShippedSong, SoundtrackIsNeverSilentBeforeTheFadeAndNeverClips) {
+    int size = 0;
+    const auto* song = static_cast<const unsigned char*>(findEmbeddedFile("song.bin", &size));
+    ASSERT_NE(song, nullptr);
+    int frames = 0, stretchedFrames = 0;
+    float* rendered = nullptr;
+    inBuildTree([&] { rendered = renderModule(song, size, &frames); });
+    ASSERT_NE(rendered, nullptr);
+    float* soundtrack = stretchSong(rendered, frames, 8.0f, &stretchedFrames);
+    memFree(rendered);
+    ASSERT_NE(soundtrack, nullptr);
+    ASSERT_EQ(stretchedFrames, 15048000);
+    // Every second up to the last-minute fade (326 s) carries music; nothing reaches full scale.
+    float peak = 0;
+    double quietest = 1.0;
+    for (int second = 0; second < 326; ++second) {
+        double sum = 0;
+        for (int i = 2 * 44100 * second; i < 2 * 44100 * (second + 1); ++i) {
+            sum += double(soundtrack[i]) * soundtrack[i];
+            peak = std::max(peak, std::fabs(soundtrack[i]));
+        }
+        quietest = std::min(quietest, std::sqrt(sum / (2 * 44100)));
+    }
+    EXPECT_GT(20 * std::log10(quietest), -40.0) << "a second of near silence";
+    EXPECT_LT(peak, 0.89f) << "less than 1 dB of headroom";
+    memFree(soundtrack);
 }
