@@ -317,6 +317,7 @@ TEST(SharedGlsl, ColourAndSkyFunctionsMatchTheHostFormulas) {
         {"common_sky", {"common_functions.glsl"}, "vec4(common_sky(vec3(1.0, 2.0, 3.0), a.xyz, b.xyz), 0.0)",
          skyCases(), [](const GpuCase& c) { return v4(skyImpl(xyz(c.a), xyz(c.b), 0.0f)); },
          [](const GpuCase& c, float value) { return skyTolerance({c.a, v4(xyz(c.b), 0.0f)}, value); }, false},
+        // The alley sky's disc is twice as bright (400), so its disc share doubles too.
         {"alley_sky", {"common_functions.glsl"}, "vec4(alley_sky(vec3(0.0), a.xyz, b.xyz), 0.0)", skyCases(),
          [](const GpuCase& c) { return v4(alleySky(xyz(c.a), xyz(c.b))); },
          [](const GpuCase& c, float value) { return skyTolerance({c.a, v4(xyz(c.b), 0.0f)}, value) * 2.0f; }, false},
