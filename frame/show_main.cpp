@@ -17,9 +17,6 @@ int64_t timeBaseStart = 0;
 
 namespace {
 
-constexpr int kShowWidth = 1280;
-constexpr int kShowHeight = 720;
-
 uint8_t g_keyPressed[256];
 const double* g_virtualClock = nullptr;
 
@@ -43,6 +40,8 @@ double elapsedSeconds() {
 
 void setVirtualClock(const double* seconds) { g_virtualClock = seconds; }
 
+const double* virtualClock() { return g_virtualClock; }
+
 void pumpMessages() {
     for (uint8_t& key : g_keyPressed) key = 0;
     bool quit = false;
@@ -54,16 +53,17 @@ int keyPressed(int virtualKey) { return g_keyPressed[virtualKey & 0xFF]; }
 
 void swapBuffers() { plat_swap(); }
 
-void startUpShow(bool fullScreen) {
+void startUpShow(int width, int height, bool fullScreen) {
     printMessage("m i r v o.%d", 1);
     printMessage("demo: %s\n", "VESMARIKA");
     plat_set_truncating_conversions();
 
-    // The time base and the random seed are taken as the window is opened.
+    // The time base and the random seed are taken as the window is opened; a virtual
+    // clock makes the seed fixed too, so a capture repeats exactly.
     timeBaseFrequency = plat_counter_frequency();
     timeBaseStart = plat_counter();
-    setRandomSeed(uint32_t(timeBaseStart));
-    showWindow = createWindow(kShowWidth, kShowHeight, fullScreen);
+    setRandomSeed(g_virtualClock ? 0 : uint32_t(timeBaseStart));
+    showWindow = createWindow(width, height, fullScreen);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     swapBuffers();
     running = true;
@@ -82,12 +82,16 @@ void startUpShow(bool fullScreen) {
     syncPlaybackFlag = 1;
 }
 
-void runFrame() {
+void renderFrame() {
     if (elapsedSeconds() > kShowLengthSeconds) running = false;
     pumpMessages();
     updateSyncVariables();
     renderScene();
     if (keyPressed(kVirtualKeyEscape)) running = false;
+}
+
+void runFrame() {
+    renderFrame();
     swapBuffers();
 }
 
@@ -100,7 +104,7 @@ int showMain(int argc, char** argv) {
     // Arguments are split but change nothing: the show always runs the same way.
     (void)argc;
     (void)argv;
-    startUpShow(true);
+    startUpShow(kShowWidth, kShowHeight, true);
     do {
         runFrame();
     } while (running);

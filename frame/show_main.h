@@ -1,12 +1,17 @@
 // show_main.h: the show's main routine, its frame loop and the frame-loop services.
 //
 //   showMain(argc, argv)  banner, start-up, frame loop, shutdown; returns the exit code.
-//   startUpShow(fullScreen), runFrame(), shutDownShow()  the three phases of showMain,
-//       callable one by one (the capture program drives runFrame itself).
+//   startUpShow(width, height, fullScreen), runFrame(), shutDownShow()  the three phases
+//       of showMain, callable one by one; the show itself always starts 1280 x 720 full
+//       screen. The capture program starts windowed at its own size and drives the frames.
+//   renderFrame()         one frame without presenting it: end check, message pump, sync
+//                         update, scene and post chain. runFrame() = renderFrame + swap.
 //   elapsedSeconds()      seconds since the window was created (performance counter),
 //                         or the virtual clock when one is set.
-//   setVirtualClock(s)    while s is not null, elapsedSeconds() reads *s instead of the
-//                         counter (the capture program's repeatable clock).
+//   setVirtualClock(s), virtualClock()  while s is not null, elapsedSeconds() and the music
+//                         clock (songPositionSeconds) read *s instead of the counter and
+//                         the audio device, and start-up seeds the random generator with 0:
+//                         the capture program's repeatable clock. Set it before start-up.
 //   pumpMessages(), keyPressed(vk), swapBuffers()  the message pump, the 256-entry key
 //                         table of the latest pump (Windows virtual-key codes), presenting.
 #pragma once
@@ -21,12 +26,17 @@ extern int64_t timeBaseFrequency;
 extern int64_t timeBaseStart;
 
 int showMain(int argc, char** argv);
-void startUpShow(bool fullScreen);
+constexpr int kShowWidth = 1280;
+constexpr int kShowHeight = 720;
+
+void startUpShow(int width, int height, bool fullScreen);
+void renderFrame();
 void runFrame();
 void shutDownShow();
 
 double elapsedSeconds();
 void setVirtualClock(const double* seconds);
+const double* virtualClock();
 void pumpMessages();
 int keyPressed(int virtualKey);
 void swapBuffers();

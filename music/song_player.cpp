@@ -3,6 +3,7 @@
 
 #include "frame/console.h"
 #include "frame/runtime.h"
+#include "frame/show_main.h"
 #include "music/mixer.h"
 #include "music/module.h"
 #include "music/module_loader.h"
@@ -96,6 +97,8 @@ void renderSong() {
 void startSongPlayback() { plat_audio_play(songBuffer, songFrames); }
 
 double songPositionSeconds() {
+    // The capture program's virtual clock stands in for the device.
+    if (const double* seconds = virtualClock()) return *seconds;
     int64_t samples = 0;
     if (!plat_audio_position_samples(&samples)) return -1.0;
     return devicePositionSeconds(kPositionSamples, uint32_t(samples));

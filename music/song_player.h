@@ -6,7 +6,8 @@
 //                          after one line on standard error saying why.
 //   startSongPlayback()    starts playing the whole buffer once.
 //   songPositionSeconds()  the device's playback position in seconds; -1.0 when the
-//                          device cannot say.
+//                          device cannot say. While a virtual clock is set
+//                          (frame/show_main.h) it reads that clock instead.
 //   renderModule(bytes, size, &frames)  plays a song container ("song.bin" layout) into
 //                          a new buffer of interleaved stereo floats at 44,100 Hz until
 //                          the song runs past its last order (at most kMaxSongSeconds);

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# vesmarika-capture end to end: argument errors (exit 2 with the usage line), the same
+# PNG bytes from two runs at one time, a different picture at another time, a range into
+# a folder with the raw frames piped to an "ffmpeg" found on PATH (a stand-in that records
+# its arguments and input), and a clear failure when there is no ffmpeg.
+set -u
+capture=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+expect_usage_error() {  # arguments...
+  local out code
+  out=$("$capture" "$@" 2>&1 >/dev/null)
+  code=$?
+  [[ $code -eq 2 ]] || fail "exit code $code (wanted 2) for: $*"
+  grep -q '^usage: vesmarika-capture ' <<<"$out" || fail "no usage line for: $*"
+}
+expect_usage_error
+expect_usage_error --time 3
+expect_usage_error --time abc --out "$work/x.png"
+expect_usage_error --time -1 --out "$work/x.png"
+expect_usage_error --time 3 --out "$work/x.png" --size 0x10
+expect_usage_error --time 3 --out "$work/x.png" --size 64x
+expect_usage_error --time 3 --from 1 --to 2 --out "$work/x"
+expect_usage_error --from 2 --to 1 --out "$work/x"
+expect_usage_error --from 2 --out "$work/x"
+expect_usage_error --from 1 --to 2 --fps 0 --out "$work/x"
+expect_usage_error --time 3 --out
+expect_usage_error --frobnicate 3
+"$capture" --help | grep -q -- '--from A --to B' || fail "--help does not describe the options"
+
+shot() {  # time file
+  "$capture" --size 64x36 --time "$1" --out "$2" >/dev/null 2>"$work/log" || { cat "$work/log"; fail "capture at $1 failed"; }
+}
+shot 30 "$work/a.png"
+shot 30 "$work/b.png"
+shot 31 "$work/c.png"
+[[ $(head -c 8 "$work/a.png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] || fail "not a PNG"
+[[ $(od -An -tu1 -j16 -N8 "$work/a.png" | tr -s ' ') == " 0 0 0 64 0 0 0 36" ]] || fail "PNG is not 64x36"
+cmp -s "$work/a.png" "$work/b.png" || fail "two captures of one time differ"
+cmp -s "$work/a.png" "$work/c.png" && fail "captures of 30 s and 31 s are identical"
+
+# A stand-in ffmpeg: records its arguments one a line and counts the bytes it is fed.
+mkdir "$work/bin"
+cat >"$work/bin/ffmpeg" <<'FAKE'
+#!/usr/bin/env bash
+printf '%s\n' "$@" >"$FAKE_FFMPEG_DIR/args"
+wc -c >"$FAKE_FFMPEG_DIR/bytes"
+FAKE
+chmod +x "$work/bin/ffmpeg"
+mp4="$work/odd name; touch $work/injected.mp4"
+FAKE_FFMPEG_DIR=$work PATH="$work/bin:$PATH" \
+  "$capture" --size 64x36 --from 30 --to 30.1 --fps 20 --out "$work/frames" --mp4 "$mp4" >/dev/null 2>"$work/log" \
+  || { cat "$work/log"; fail "range capture failed"; }
+[[ -f "$work/frames/frame_00000.png" && -f "$work/frames/frame_00001.png" && ! -e "$work/frames/frame_00002.png" ]] \
+  || fail "a 0.1 s range at 20 fps should give exactly two frames"
+cmp -s "$work/a.png" "$work/frames/frame_00000.png" || fail "the range's first frame differs from the single capture"
+[[ $(tr -d ' ' <"$work/bytes") == $((64 * 36 * 3 * 2)) ]] || fail "ffmpeg got $(cat "$work/bytes") bytes"
+[[ $(tail -n 1 "$work/args") == "$mp4" ]] || fail "the MP4 path did not reach ffmpeg as one argument"
+grep -qx -- '-video_size' "$work/args" && grep -qx '64x36' "$work/args" || fail "frame size not passed to ffmpeg"
+[[ -e "$work/injected.mp4" ]] && fail "the MP4 path went through a shell"
+
+out=$(PATH=/nonexistent "$capture" --size 64x36 --time 30 --mp4 "$work/x.mp4" 2>&1 >/dev/null)
+[[ $? -eq 1 ]] || fail "a missing ffmpeg should end with exit code 1"
+grep -q 'ffmpeg could not be started' <<<"$out" || fail "no message for a missing ffmpeg"
+echo "capture: arguments, repeatable pictures, ranges and the ffmpeg pipe behave"

@@ -1,0 +1,282 @@
+// vesmarika-capture: the show's own start-up and frames on a virtual clock, written out as
+// PNG pictures and, through ffmpeg, as an MP4.
+//
+// The clock: show time t drives everything the audio device drives in the show (the sync
+// tracks) and the performance counter too (realTime), and the random generator starts
+// from a fixed seed, so the same command gives the same pixels. The window is opened at
+// the capture size, which sizes every render target: small captures are cheap.
+// Simulated content (wires, flocks) starts from rest at the first captured frame.
+#include "frame/console.h"
+#include "frame/module_initialisers.h"
+#include "frame/show_main.h"
+#include "frame/window.h"
+#include "platform/gl.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const char* const kUsage =
+    "usage: vesmarika-capture [--size WxH] (--time T [--time T ...] | --from A --to B [--fps N])\n"
+    "                         [--out PATH] [--mp4 PATH] [--wav PATH]";
+
+const char* const kHelp =
+    "Renders the show at chosen times with a virtual clock and writes what the window shows.\n"
+    "\n"
+    "  --size WxH     window and render size (default 1280x720)\n"
+    "  --time T       one picture at show time T seconds; repeat for more\n"
+    "  --from A --to B  every frame from A up to, not including, B seconds\n"
+    "  --fps N        frames per second of a range and of the MP4 (default 30)\n"
+    "  --out PATH     the PNG file for a single time, else a folder that receives\n"
+    "                 frame_00000.png, frame_00001.png, ... (created when missing)\n"
+    "  --mp4 PATH     also an H.264 MP4 of the frames, through ffmpeg found on PATH\n"
+    "  --wav PATH     the soundtrack as a WAV file (not available yet)\n"
+    "  --help         this text\n"
+    "\n"
+    "Exit codes: 0 done, 1 a write or ffmpeg failed, 2 bad arguments.\n";
+
+constexpr int kMaxSide = 8192;
+constexpr double kMaxFrames = 1e6;
+
+struct Options {
+    int width = 1280;
+    int height = 720;
+    std::vector<double> times;
+    double from = NAN, to = NAN, fps = 30;
+    const char* out = nullptr;
+    const char* mp4 = nullptr;
+    const char* wav = nullptr;
+};
+
+[[noreturn]] void usageError(const char* problem, const char* argument = "") {
+    std::fprintf(stderr, "vesmarika-capture: %s%s\n%s\n", problem, argument, kUsage);
+    std::exit(2);
+}
+
+double parseSeconds(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end || errno || !std::isfinite(value) || value < 0)
+        usageError("not a time in seconds (0 or more): ", text);
+    return value;
+}
+
+void parseSize(const char* text, Options* options) {
+    int width = 0, height = 0, used = 0;
+    if (std::sscanf(text, "%dx%d%n", &width, &height, &used) != 2 || text[used] || width < 1 || height < 1 ||
+        width > kMaxSide || height > kMaxSide)
+        usageError("not a size WxH (1 to 8192 each): ", text);
+    options->width = width;
+    options->height = height;
+}
+
+Options parseArguments(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const char* option = argv[i];
+        if (!std::strcmp(option, "--help")) {
+            std::printf("%s\n\n%s", kUsage, kHelp);
+            std::exit(0);
+        }
+        if (i + 1 >= argc) usageError("unknown option or missing value: ", option);
+        const char* value = argv[++i];
+        if (!std::strcmp(option, "--size")) parseSize(value, &o);
+        else if (!std::strcmp(option, "--time")) o.times.push_back(parseSeconds(value));
+        else if (!std::strcmp(option, "--from")) o.from = parseSeconds(value);
+        else if (!std::strcmp(option, "--to")) o.to = parseSeconds(value);
+        else if (!std::strcmp(option, "--fps")) {
+            o.fps = parseSeconds(value);
+            if (!(o.fps >= 1 && o.fps <= 1000)) usageError("frames per second must be 1 to 1000: ", value);
+        } else if (!std::strcmp(option, "--out")) o.out = value;
+        else if (!std::strcmp(option, "--mp4")) o.mp4 = value;
+        else if (!std::strcmp(option, "--wav")) o.wav = value;
+        else usageError("unknown option: ", option);
+    }
+
+    const bool range = !std::isnan(o.from) || !std::isnan(o.to);
+    if (range && !o.times.empty()) usageError("--time and --from/--to cannot be mixed");
+    if (range) {
+        if (std::isnan(o.from) || std::isnan(o.to)) usageError("a range needs both --from and --to");
+        if (!(o.to > o.from)) usageError("--to must be later than --from");
+        const double count = std::ceil((o.to - o.from) * o.fps - 1e-9);
+        if (count > kMaxFrames) usageError("too many frames in the range");
+        for (int k = 0; k < int(count); ++k) o.times.push_back(o.from + double(k) / o.fps);
+    }
+    if (o.wav) usageError("--wav is not available yet: the soundtrack writer is still to come");
+    if (o.times.empty()) usageError("no time to capture: give --time or --from/--to");
+    if (!o.out && !o.mp4) usageError("nothing to write: give --out or --mp4");
+    return o;
+}
+
+// Writes an 8-bit RGB picture; rows are given bottom-up, as GL reads them.
+bool writePng(const char* path, const unsigned char* pixels, int width, int height, png_bytep* rows) {
+    FILE* file = std::fopen(path, "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = png && info;
+    if (ok && setjmp(png_jmpbuf(png))) ok = false;
+    else if (ok) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        for (int y = 0; y < height; ++y)
+            rows[y] = const_cast<png_bytep>(pixels + size_t(height - 1 - y) * size_t(width) * 3);
+        png_write_info(png, info);
+        png_write_image(png, rows);
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    return std::fclose(file) == 0 && ok;
+}
+
+// ffmpeg reading raw RGB frames (top row first) from a pipe; started with an argument
+// vector, never through a shell.
+struct Encoder {
+    pid_t pid = -1;
+    int pipe = -1;
+};
+
+bool startEncoder(const Options& o, Encoder* encoder) {
+    char size[32], rate[32];
+    std::snprintf(size, sizeof size, "%dx%d", o.width, o.height);
+    std::snprintf(rate, sizeof rate, "%.6g", o.fps);
+    const char* argv[] = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt",
+                          "rgb24", "-video_size", size, "-framerate", rate, "-i", "pipe:0",
+                          // H.264 in 4:2:0 wants even sides.
+                          "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                          o.mp4, nullptr};
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    const int error = posix_spawnp(&encoder->pid, "ffmpeg", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    if (error) {
+        close(fds[1]);
+        std::fprintf(stderr, "vesmarika-capture: ffmpeg could not be started (%s): no MP4 is written\n",
+                     std::strerror(error));
+        return false;
+    }
+    encoder->pipe = fds[1];
+    return true;
+}
+
+bool writeAll(int fd, const unsigned char* bytes, size_t count) {
+    while (count) {
+        const ssize_t n = write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        count -= size_t(n);
+    }
+    return true;
+}
+
+bool finishEncoder(Encoder* encoder) {
+    close(encoder->pipe);
+    int status = 0;
+    while (waitpid(encoder->pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void printProgress(size_t done, size_t total, double time) {
+    const bool terminal = isatty(1);
+    if (!terminal && done != total && done % (total / 20 + 1) != 0) return;
+    std::printf(terminal ? "\rframe %zu of %zu (show time %.3f s)%s" : "frame %zu of %zu (show time %.3f s)%s\n",
+                done, total, time, terminal && done == total ? "\n" : "");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options o = parseArguments(argc, argv);
+    const bool folder = o.out && o.times.size() > 1;
+    if (folder && mkdir(o.out, 0777) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "vesmarika-capture: cannot create the folder %s (%s)\n", o.out, std::strerror(errno));
+        return 1;
+    }
+    std::signal(SIGPIPE, SIG_IGN);  // a failed ffmpeg shows as a write error instead
+    Encoder encoder;
+    if (o.mp4 && !startEncoder(o, &encoder)) return 1;
+
+    // The capture never plays sound; the show's clock is the virtual one below.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    static double clock = o.times.front();
+    setVirtualClock(&clock);
+    initConsoleStreams();
+    runModuleInitialisers();
+    startUpShow(o.width, o.height, false);
+    if (windowWidth != o.width || windowHeight != o.height) {
+        std::fprintf(stderr, "vesmarika-capture: the window came out %dx%d instead of %dx%d\n", windowWidth,
+                     windowHeight, o.width, o.height);
+        return 1;
+    }
+
+    const size_t frameBytes = size_t(o.width) * size_t(o.height) * 3;
+    std::vector<unsigned char> pixels(frameBytes), flipped(frameBytes);
+    std::vector<png_bytep> rows(size_t(o.height));
+    std::string path;
+    int result = 0;
+    for (size_t i = 0; i < o.times.size() && result == 0; ++i) {
+        clock = o.times[i];
+        renderFrame();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        swapBuffers();
+
+        if (o.out) {
+            if (folder) {
+                char name[32];
+                std::snprintf(name, sizeof name, "/frame_%05zu.png", i);
+                path = std::string(o.out) + name;
+            } else {
+                path = o.out;
+            }
+            if (!writePng(path.c_str(), pixels.data(), o.width, o.height, rows.data())) {
+                std::fprintf(stderr, "vesmarika-capture: cannot write %s\n", path.c_str());
+                result = 1;
+            }
+        }
+        if (o.mp4) {
+            const size_t rowBytes = size_t(o.width) * 3;
+            for (int y = 0; y < o.height; ++y)
+                std::memcpy(flipped.data() + size_t(y) * rowBytes, pixels.data() + size_t(o.height - 1 - y) * rowBytes,
+                            rowBytes);
+            if (!writeAll(encoder.pipe, flipped.data(), frameBytes)) {
+                std::fprintf(stderr, "vesmarika-capture: ffmpeg stopped taking frames\n");
+                result = 1;
+            }
+        }
+        printProgress(i + 1, o.times.size(), clock);
+    }
+    if (o.mp4 && !finishEncoder(&encoder)) {
+        std::fprintf(stderr, "vesmarika-capture: ffmpeg did not finish %s\n", o.mp4);
+        result = 1;
+    }
+    shutDownShow();
+    return result;
+}
