@@ -19,7 +19,7 @@ constexpr double kEqLowHz = 880.0;
 constexpr double kEqHighHz = 5000.0;
 constexpr double kEqRate = 44100.0;
 constexpr double kEqHighGain = 1.5;
-constexpr int kSlotsPerThread = 4;
+constexpr int kSlotsPerThread = 16;  // room for a helper that the OS pauses for a while
 constexpr int kWindowValues = 2 * kWindowFrames;
 
 // The overlap-add and the finishing of every output frame, in window order.
