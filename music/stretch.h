@@ -2,11 +2,14 @@
 //
 // The rendered song is cut into overlapping 6000-frame windows, each window gets a
 // random phase per frequency bin and a tent, and the windows are added back at half
-// their length, eight times further apart than they were read (see stretch_layout.h
-// for the arithmetic). Every finished stretch of 3000 frames is then corrected for the
-// crossfade level, brightened by the three-band equaliser (gains 1, 1, 1.5 at 880 Hz and
-// 5000 Hz) and shaped by the gain envelope. The windows are spread over the cores; the
-// result does not depend on how many there are.
+// their length. With the show's stretch of 8 they are read 375 interleaved values
+// (187.5 frames) apart and written 3000 frames apart, so the song comes out 16 times
+// longer and only its first half is used (see stretch_layout.h for the arithmetic).
+// Every finished stretch of 3000 frames is then corrected for the crossfade level,
+// brightened by the three-band equaliser (gains 1, 1, 1.5 at 880 Hz and 5000 Hz) and
+// shaped by the gain envelope. The windows are spread over the cores; the result does
+// not depend on how many there are. With stretches near 1 or below the last windows
+// would reach past the output length; what falls beyond it is dropped.
 //
 //   stretchSong(input, frames, stretch, &outFrames)  turns the rendered song (interleaved
 //       stereo floats) into the soundtrack: a new buffer of 2 * outFrames floats. The

@@ -12,6 +12,7 @@
 //                               unsigned truncation); trunc(x) + 1 for negative x.
 //   planStretch(frames, stretch, &layout)  fills the layout; false when the stretch gives
 //                               no hop of at least one value or an output too long for int.
+//   windowStart(layout, w)      the first interleaved value window w reads: hop * w.
 //   windowIsFilled(layout, w)   whether window w reads the song (later rows stay silent).
 //   fillCrossfadeCompensation(t)  the 3000 level corrections of the overlap (about 0.962
 //                               at the start, 1.4263 in the middle, 0.955 at the end).
