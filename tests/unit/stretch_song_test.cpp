@@ -98,3 +98,17 @@ TEST(StretchSong, WithoutThePhaseTermWindowsAddUpAsTentsOfTheSong) {
     EXPECT_LT(worst, 2e-5);
     EXPECT_EQ(out.samples[2 * size_t(layout.finishedFrames + kHalfWindowFrames)], 0.0f);  // past the last window
 }
+
+TEST(StretchSong, WindowsPastTheOutputLengthAreDropped) {
+    // Stretch 1: 112 windows would write up to frame 339,000 of a 330,000-frame output.
+    const std::vector<float> song = testSong(30000);
+    StretchLayout layout;
+    ASSERT_TRUE(planStretch(30000, 1.0f, &layout));
+    ASSERT_EQ(layout.outputFrames, 330000);
+    ASSERT_GT((layout.windows + 1) * kHalfWindowFrames, layout.outputFrames);
+    Stretched out;
+    out.samples = stretchSong(song.data(), 30000, 1.0f, &out.frames);
+    ASSERT_NE(out.samples, nullptr);
+    EXPECT_EQ(out.frames, 330000);
+    EXPECT_NE(out.samples[2 * 100000], 0.0f);
+}
