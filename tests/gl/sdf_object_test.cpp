@@ -217,3 +217,45 @@ TEST_F(SdfObjectDrawing, InstancesBeyondCapacityAreRefused) {
     EXPECT_NE(log.find("addInstance: no room for another instance"), std::string::npos);
     EXPECT_EQ(sphere.instances[1].id, 8);
 }
+
+TEST_F(SdfObjectDrawing, ShipRenderSourceDrawsTheSurfaceLitAndFogged) {
+    SdfObject ship = {};
+    captureConsole([&] { createSdfObject(&ship, 1, "empty_sdf.glsl", 150, 0.9f, "bounded_sdf_render_ship.glsl"); });
+    const std::string log = captureConsole([&] { buildSdfProgramFromText(&ship, testShipSphereShape()); });
+    ASSERT_TRUE(ship.program->linked) << log;
+    EXPECT_EQ(log, "");
+    addInstance(&ship, makeSdfInstance(Vec3(kBoxHalf), Vec3(0.0f), Vec3(0.0f), 0, Vec3(0.0f)));
+    glUseProgram(ship.program->program);
+    glUniform1f(kSdfScale, 1.0f);
+    glUniform1f(kSdfOptimize, 0.0f);  // lit and fogged here
+    glUseProgram(0);
+    sphere = ship;
+    placeCamera(Vec3(0, 0, 150), Vec3(0.0f));
+    const Readback r = draw(0);
+    int hits = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const int i = y * kSize + x;
+            Vec3 p, d;
+            const Ray ray = expectedHit(x, y, &p, &d);
+            if (ray == Ray::kMiss) {
+                EXPECT_EQ(r.depth[i], 1.0f) << x << "," << y;
+                EXPECT_EQ(r.albedo[3 * i], kSentinel) << x << "," << y;
+            }
+            if (ray != Ray::kHit) continue;
+            ++hits;
+            // The refinement step settles one pixel footprint (of the window width) short of
+            // the surface.
+            const Vec3 toHit = p - frameState.eye;
+            const float t = std::sqrt(toHit.x * toHit.x + toHit.y * toHit.y + toHit.z * toHit.z);
+            const float footprint = t * 2 * std::sin(60 * 0.00873f) / float(windowWidth);
+            EXPECT_NEAR(r.depth[i], depthOf(p - d * footprint), 3e-6f) << x << "," << y;
+            // albedo 0.5 lit by max(0.01, 0.6 + dot(sun, n)); the fog is nil this close.
+            Vec3 sun(11.0f, 1.5f, 0.7f);
+            normalize(sun);
+            const Vec3 n = p * (1.0f / kTestSphereRadius);
+            const float light = std::fmax(0.01f, 0.6f + sun.x * n.x + sun.y * n.y + sun.z * n.z);
+            EXPECT_NEAR(r.albedo[3 * i + 1], 0.5f * light, 0.03f) << x << "," << y;
+        }
+    EXPECT_GT(hits, 100);
+}
