@@ -2,6 +2,7 @@
 #include "music/song_player.h"
 #include "music/song_source.h"
 #include "frame/runtime.h"
+#include "resources/embedded.h"
 #include "music_test_support.h"
 
 #include <cstdlib>
@@ -56,6 +57,19 @@ TEST(MusicRender, EndsWithTheBlockThatRunsPastTheLastOrder) {
         EXPECT_EQ(buffer[2 * frames - 1], 0.0f);
         memFree(buffer);
     }
+}
+
+// The shipped song: rows 0..19 of its first pattern, then 255 and 164 rows, at speeds
+// 3 to 8 and tempo 109; the render ends with the block in which it runs past its end.
+TEST(MusicRender, ShippedSongLength) {
+    int size = 0;
+    const unsigned char* bytes = findEmbeddedFile("song.bin", &size);
+    ASSERT_NE(bytes, nullptr);
+    int frames = 0;
+    float* buffer = renderModule(bytes, size, &frames);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(frames, 1580592);
+    memFree(buffer);
 }
 
 TEST(MusicRender, RefusedContainersGiveNoBuffer) {
