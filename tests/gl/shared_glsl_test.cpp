@@ -312,6 +312,9 @@ TEST(SharedGlsl, ColourAndSkyFunctionsMatchTheHostFormulas) {
     const Comparison rows[] = {
         {"hsv2rgb", {"common_functions.glsl"}, "vec4(hsv2rgb(a.x, a.y, a.z), 0.0)", hsvCases,
          [](const GpuCase& c) { return v4(hsv2rgb(c.a.x, c.a.y, c.a.z)); }, smoothTolerance, false},
+        // The coast lights its ground with this colour, taken along the surface normal.
+        {"common_suncolor", {"common_functions.glsl"}, "vec4(common_suncolor(a.xyz, b.xyz), 0.0)", skyCases(),
+         [](const GpuCase& c) { return v4(sunColour(xyz(c.a), xyz(c.b))); }, smoothTolerance, false},
         {"common_sky_impl", {"common_functions.glsl"}, "vec4(common_sky_impl(vec3(0.0), a.xyz, b.xyz, b.w), 0.0)",
          skyCases(), [](const GpuCase& c) { return v4(skyImpl(xyz(c.a), xyz(c.b), c.b.w)); }, skyTolerance, false},
         {"common_sky", {"common_functions.glsl"}, "vec4(common_sky(vec3(1.0, 2.0, 3.0), a.xyz, b.xyz), 0.0)",
