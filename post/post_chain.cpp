@@ -1,17 +1,36 @@
-// Start-up scaffold: the post-processing chain replaces this file. Until then the
-// G-buffer's albedo is resolved straight into the window.
 #include "post/post_chain.h"
 
-#include "platform/gl.h"
+#include "post/bloom.h"
+#include "post/depth_of_field.h"
+#include "post/final_pass.h"
+#include "post/lens_flares.h"
+#include "post/post_variables.h"
+#include "post/shading.h"
 #include "scenes/frame_targets.h"
 
-void createPostPrograms() {}
+namespace {
 
+enum ShadingAttachment { kShadedColour = 0, kShadedNormal = 1, kShadedDistance = 2 };
+constexpr int kBloomLevels = 3;
+
+}  // namespace
+
+void createPostPrograms() {
+    buildFinalProgram();
+    buildShadingProgram();
+    buildBrightPassProgram();
+    buildFxaaProgram();
+}
+
+// Bloom and flares work from the unblurred shading colour; only the final pass sees the
+// depth-of-field image.
 void renderPostChain() {
-    bindRenderTarget(&gbufferTarget, GL_READ_FRAMEBUFFER);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, gbufferTarget.width, gbufferTarget.height, 0, 0, gbufferTarget.width,
-                      gbufferTarget.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadeGBuffer();
+    applyDepthOfField(texture(&shadingTarget, kShadedColour), texture(&shadingTarget, kShadedDistance));
+    brightPass();
+    blurBloom(texture(&brightTarget, 0), int(postVariables.bloomPasses));
+    uint32_t bloomLevels[kBloomLevels];
+    getBloomTextures(bloomLevels, kBloomLevels);
+    renderLensFlares(texture(&shadingTarget, kShadedColour), bloomLevels, kBloomLevels);
+    renderFinalPass();
 }

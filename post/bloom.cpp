@@ -1,0 +1,101 @@
+#include "post/bloom.h"
+
+#include "frame/window.h"
+#include "gpu/program.h"
+#include "gpu/render_target.h"
+#include "platform/gl.h"
+#include "post/post_pass.h"
+#include "post/post_variables.h"
+#include "scenes/frame_targets.h"
+
+namespace {
+
+struct Bloom {
+    unsigned levelCount;
+    unsigned createdLevels;
+    int levelScale[kMaxBloomLevels];
+    RenderTarget pingTarget[kMaxBloomLevels];
+    RenderTarget pongTarget[kMaxBloomLevels];
+    uint32_t levelTexture[kMaxBloomLevels];  // the texture that holds each level's result
+};
+
+Bloom bloom;
+ShaderProgram brightProgram;
+ShaderProgram blurProgram;
+
+enum BrightLocation { kLuminanceLocation = 0, kThresholdLocation = 1, kOffsetLocation = 2 };
+constexpr int kDirStepLocation = 0;
+
+// One Gaussian pass of level i from `source` into `target`, one tap = (dx, dy).
+void gaussianPass(unsigned i, uint32_t source, const RenderTarget& target, float dx, float dy) {
+    beginPass(&target);
+    glUniform4f(kDirStepLocation, dx, dy, 0.0f, float(bloom.levelScale[i]));
+    bindTexture2D(0, source);
+    drawFullScreenQuad();
+}
+
+// One tap of level i in texture coordinates: the window width divided by 2^scale, used for
+// both directions.
+float tapStep(unsigned i) {
+    const int taps = windowWidth / (1 << bloom.levelScale[i]);
+    return 1.0f / float(taps > 0 ? taps : 1);
+}
+
+}  // namespace
+
+void buildBrightPassProgram() {
+    static const char* const kSources[] = {"common_functions.glsl", "pp_bright_pass.glsl"};
+    buildPassProgram(&brightProgram, kSources, 2);
+}
+
+void brightPass() {
+    beginPass(&brightTarget);
+    glUseProgram(brightProgram.program);
+    glUniform1f(kLuminanceLocation, postVariables.bloomLuminance);
+    glUniform1f(kThresholdLocation, postVariables.bloomThreshold);
+    glUniform1f(kOffsetLocation, postVariables.bloomOffset);
+    bindTexture2D(0, texture(&shadingTarget, 0));
+    drawFullScreenQuad();
+    generateMipmaps(&brightTarget);
+}
+
+void createBloom(unsigned levelCount, int firstScale) {
+    if (levelCount > unsigned(kMaxBloomLevels)) levelCount = kMaxBloomLevels;
+    bloom.levelCount = levelCount;
+    bloom.createdLevels = levelCount;
+    for (unsigned i = 0; i < levelCount; ++i) {
+        const int scale = firstScale << i;
+        const int w = windowWidth / scale, h = windowHeight / scale;
+        const TextureFormat format = {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, w, h};
+        bloom.levelScale[i] = scale;
+        createRenderTarget(&bloom.pingTarget[i], w, h, &format, 1, false, false, -1);
+        createRenderTarget(&bloom.pongTarget[i], w, h, &format, 1, false, false, -1);
+    }
+    static const char* const kSources[] = {"pp_bloom_gaussian.glsl"};
+    buildPassProgram(&blurProgram, kSources, 1);
+}
+
+void blurBloom(uint32_t inputTexture, int passes) {
+    glUseProgram(blurProgram.program);
+    for (unsigned i = 0; i < bloom.levelCount; ++i) bloom.levelTexture[i] = inputTexture;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (unsigned i = 0; i < bloom.levelCount; ++i)
+            gaussianPass(i, bloom.levelTexture[i], bloom.pingTarget[i], tapStep(i), 0.0f);
+        for (unsigned i = 0; i < bloom.levelCount; ++i) {
+            gaussianPass(i, texture(&bloom.pingTarget[i], 0), bloom.pongTarget[i], 0.0f, tapStep(i));
+            bloom.levelTexture[i] = texture(&bloom.pongTarget[i], 0);
+        }
+    }
+    unbindRenderTarget();
+    glViewport(0, 0, windowWidth, windowHeight);
+}
+
+void getBloomTextures(uint32_t* textures, int n) {
+    for (int i = 0; i < n && i < kMaxBloomLevels; ++i) textures[i] = bloom.levelTexture[i];
+}
+
+unsigned getLevelCount() { return bloom.levelCount; }
+
+void setLevelCount(unsigned levelCount) {
+    bloom.levelCount = levelCount < bloom.createdLevels ? levelCount : bloom.createdLevels;
+}

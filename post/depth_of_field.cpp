@@ -1,0 +1,91 @@
+#include "post/depth_of_field.h"
+
+#include "frame/window.h"
+#include "gpu/program.h"
+#include "gpu/render_target.h"
+#include "platform/gl.h"
+#include "post/post_pass.h"
+#include "sync/sync.h"
+
+#include <cmath>
+
+DepthOfFieldVariables depthOfFieldVariables;
+
+namespace {
+
+ShaderProgram maskProgram;
+ShaderProgram blurProgram;
+RenderTarget cocTarget;
+RenderTarget dofBlurTarget;
+RenderTarget dofResultTarget;
+
+constexpr int kInfoLocation = 200;  // mask: Info; blur: blurInfo1
+constexpr int kBlurInfo2Location = 201;
+constexpr int kNumSamplesLocation = 202;
+constexpr int kCocUnit = 2;
+
+// The three line directions of the hexagon, in degrees.
+constexpr float kLine90 = 90.0f;
+constexpr float kLineMinus150 = -150.0f;
+constexpr float kLineMinus30 = -30.0f;
+
+// A texture-coordinate vector one pixel long in direction `degrees` on a w x h image.
+void setStep(int location, float degrees, float passFlag, const RenderTarget& target) {
+    const float a = degrees / 360.0f * 2.0f * 3.14159265f;
+    const float c = std::cos(a), s = std::sin(a);
+    const float w = float(target.width), h = float(target.height);
+    const float length = std::sqrt((w * c) * (w * c) + (h * s) * (h * s));
+    glUniform3f(location, c / length, s / length, passFlag);
+}
+
+}  // namespace
+
+void createDepthOfField() {
+    static const char* const kMask[] = {"common_functions.glsl", "pp_gather_dof_mask.glsl"};
+    static const char* const kBlur[] = {"common_functions.glsl", "pp_gather_dof_blur.glsl"};
+    buildPassProgram(&maskProgram, kMask, 2);
+    buildPassProgram(&blurProgram, kBlur, 2);
+
+    const int w = windowWidth, h = windowHeight;
+    const TextureFormat coc[] = {{GL_R32F, GL_RED, GL_FLOAT, w, h}};
+    const TextureFormat colour = {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, w, h};
+    const TextureFormat blur[] = {colour, colour};
+    createRenderTarget(&cocTarget, w, h, coc, 1, false, false, -1);
+    createRenderTarget(&dofBlurTarget, w, h, blur, 2, false, false, -1);
+    createRenderTarget(&dofResultTarget, w, h, &colour, 1, false, false, -1);
+
+    bindSyncVariable("dof_plane", &depthOfFieldVariables.plane);
+    bindSyncVariable("dof_coc", &depthOfFieldVariables.maxCoc);
+    bindSyncVariable("dof_scale", &depthOfFieldVariables.scale);
+    bindSyncVariable("dof_n", &depthOfFieldVariables.samples);
+}
+
+void applyDepthOfField(uint32_t colourTexture, uint32_t distanceTexture) {
+    const DepthOfFieldVariables& v = depthOfFieldVariables;
+
+    beginPass(&cocTarget);
+    glUseProgram(maskProgram.program);
+    glUniform3f(kInfoLocation, v.plane, v.maxCoc, v.scale);
+    bindTexture2D(0, distanceTexture);
+    drawFullScreenQuad();
+
+    glUseProgram(blurProgram.program);
+    glUniform1i(kNumSamplesLocation, int(v.samples));
+    bindTexture2D(kCocUnit, texture(&cocTarget, 0));
+
+    beginPass(&dofBlurTarget);
+    bindTexture2D(0, colourTexture);
+    bindTexture2D(1, colourTexture);
+    setStep(kInfoLocation, kLine90, 0.0f, dofBlurTarget);
+    setStep(kBlurInfo2Location, kLineMinus150, 0.0f, dofBlurTarget);
+    drawFullScreenQuad();
+
+    beginPass(&dofResultTarget);
+    bindTexture2D(0, texture(&dofBlurTarget, 0));
+    bindTexture2D(1, texture(&dofBlurTarget, 1));
+    setStep(kInfoLocation, kLineMinus150, 1.0f, dofBlurTarget);
+    setStep(kBlurInfo2Location, kLineMinus30, 1.0f, dofBlurTarget);
+    drawFullScreenQuad();
+}
+
+uint32_t depthOfFieldTexture() { return texture(&dofResultTarget, 0); }

@@ -1,0 +1,93 @@
+#include "post/final_pass.h"
+
+#include "frame/window.h"
+#include "gpu/program.h"
+#include "platform/gl.h"
+#include "post/bloom.h"
+#include "post/depth_of_field.h"
+#include "post/lens_flares.h"
+#include "post/lens_textures.h"
+#include "post/post_pass.h"
+#include "post/post_variables.h"
+#include "scenes/camera.h"
+#include "scenes/frame_state.h"
+#include "scenes/frame_targets.h"
+
+namespace {
+
+ShaderProgram finalProgram;
+ShaderProgram fxaaProgram;
+
+constexpr int kBloomLevels = 3;
+
+// Texture units of the final program.
+enum FinalUnit {
+    kFirstBloomUnit = 1,
+    kLensOverlayUnit = 5,
+    kDofUnit = 6,
+    kNoiseUnit = 7,
+    kFlareUnit = 9,
+    kStreakUnit = 10,
+    kDirtyLensUnit = 13,
+    kForwardUnit = 14,
+};
+enum FinalLocation { kChromaticLocation = 200, kFontIndexLocation = 201, kBrightLocation = 202, kGradeLocation = 203 };
+// Texture units of the FXAA program.
+enum FxaaUnit { kFinalImageUnit = 0, kTextUnit = 2 };
+
+}  // namespace
+
+void buildFinalProgram() {
+    static const char* const kSources[] = {"common_functions.glsl", "common_noise.glsl", "common_uniforms.glsl",
+                                           "pp_final_pass.glsl"};
+    buildPassProgram(&finalProgram, kSources, 4);
+}
+
+void buildFxaaProgram() {
+    static const char* const kSources[] = {"common_functions.glsl", "common_uniforms.glsl", "pp_fxaa.glsl"};
+    buildPassProgram(&fxaaProgram, kSources, 3);
+}
+
+void letterboxBand(int windowHeight, float fraction, int* firstRow, int* rows) {
+    *rows = int(float(windowHeight) * fraction);
+    *firstRow = int((1.0f - fraction) * 0.5f * float(windowHeight));
+}
+
+void renderFinalPass() {
+    const int textIndex = int(postVariables.textIndex);
+
+    bindRenderTarget(&finalTarget, GL_FRAMEBUFFER);
+    setViewport(&finalTarget);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    uint32_t bloomLevels[kBloomLevels];
+    getBloomTextures(bloomLevels, kBloomLevels);
+    glUseProgram(finalProgram.program);
+    for (int i = 0; i < kBloomLevels; ++i) bindTexture2D(kFirstBloomUnit + i, bloomLevels[i]);
+    bindTexture2D(kLensOverlayUnit, lensOverlayTexture());
+    bindTexture2D(kDofUnit, depthOfFieldTexture());
+    bindTexture2D(kNoiseUnit, frameState.noiseTexture);
+    bindTexture2D(kFlareUnit, lensFlareTexture());
+    bindTexture2D(kStreakUnit, streakTexture());
+    bindTexture2D(kDirtyLensUnit, dirtyLensTexture());
+    bindTextureMultisample(kForwardUnit, texture(&forwardTarget, 0));
+    glUniform1f(kChromaticLocation, postVariables.chromaticAberration);
+    glUniform1i(kFontIndexLocation, textIndex);
+    glUniform1f(kBrightLocation, postVariables.brightness);
+    glUniform1i(kGradeLocation, int(postVariables.grade));
+    bindCommon();
+    drawFullScreenQuad();
+    unbindCommon();
+
+    unbindRenderTarget();
+    int firstRow = 0, rows = 0;
+    letterboxBand(windowHeight, frameState.letterbox, &firstRow, &rows);
+    glViewport(0, firstRow, windowWidth, rows);
+    glUseProgram(fxaaProgram.program);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // the whole window: the bars stay black
+    bindTexture2D(kFinalImageUnit, texture(&finalTarget, 0));
+    bindTexture2D(kTextUnit, texture(&textTarget, 0));
+    glUniform1i(kFontIndexLocation, textIndex);
+    bindCommon();
+    drawFullScreenQuad();
+    unbindCommon();
+}

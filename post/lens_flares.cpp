@@ -1,0 +1,108 @@
+#include "post/lens_flares.h"
+
+#include "frame/window.h"
+#include "gpu/program.h"
+#include "gpu/render_target.h"
+#include "platform/gl.h"
+#include "post/post_pass.h"
+#include "post/post_variables.h"
+#include "scenes/camera.h"
+#include "sync/sync.h"
+
+LensFlareVariables lensFlareVariables;
+
+namespace {
+
+RenderTarget flareTarget;
+RenderTarget streakTargets[2];
+uint32_t lastStreakTexture;
+ShaderProgram ghostProgram;
+ShaderProgram streakProgram;
+
+constexpr int kInfoLocation = 200;
+constexpr int kGhostSamplesLocation = 201;
+enum StreakLocation {
+    kStreakSamplesLocation = 20,
+    kWeightLocation,
+    kStepScaleLocation,
+    kSampleAttLocation,
+    kBiasLocation,
+    kYOffsetLocation,
+    kYWeightLocation,
+    kDoorLocation,
+};
+constexpr int kStreakPasses = 8;
+
+struct TrackBinding {
+    const char* name;
+    float LensFlareVariables::*field;
+};
+
+constexpr TrackBinding kTracks[] = {
+    {"lens_ghstep", &LensFlareVariables::ghostStep},
+    {"lens_ghpow", &LensFlareVariables::ghostPower},
+    {"lens_haloStep", &LensFlareVariables::haloStep},
+    {"lens_ghW", &LensFlareVariables::haloPower},
+    {"lens_ghN", &LensFlareVariables::ghostSamples},
+    {"lens_hlN", &LensFlareVariables::streakSamples},
+    {"lens_hlW", &LensFlareVariables::streakWeight},
+    {"lens_hlStScale", &LensFlareVariables::streakStepScale},
+    {"lens_hlAtt", &LensFlareVariables::streakAttenuation},
+    {"lens_hlBias", &LensFlareVariables::streakBias},
+    {"lens_hlYOff", &LensFlareVariables::streakYOffset},
+    {"lens_hlYWeight", &LensFlareVariables::streakYWeight},
+};
+
+}  // namespace
+
+void createLensFlares() {
+    const int w = windowWidth / 2, h = windowHeight / 2;
+    const TextureFormat format = {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, w, h};
+    createRenderTarget(&flareTarget, w, h, &format, 1, false, false, -1);
+    for (RenderTarget& target : streakTargets) createRenderTarget(&target, w, h, &format, 1, false, false, -1);
+
+    static const char* const kGhost[] = {"common_noise.glsl", "common_uniforms.glsl", "common_functions.glsl",
+                                         "pp_flares_pass1.glsl"};
+    static const char* const kStreak[] = {"common_noise.glsl", "common_uniforms.glsl", "common_functions.glsl",
+                                          "pp_flares_streaks.glsl"};
+    buildPassProgram(&ghostProgram, kGhost, 4);
+    buildPassProgram(&streakProgram, kStreak, 4);
+
+    for (const TrackBinding& track : kTracks) bindSyncVariable(track.name, &(lensFlareVariables.*track.field));
+}
+
+void renderLensFlares(uint32_t shadedColour, const uint32_t* bloomLevels, int count) {
+    const LensFlareVariables& v = lensFlareVariables;
+
+    beginPass(&flareTarget);
+    glUseProgram(ghostProgram.program);
+    glUniform4f(kInfoLocation, v.ghostStep, v.ghostPower, v.haloStep, v.haloPower);
+    glUniform1i(kGhostSamplesLocation, int(v.ghostSamples));
+    for (int i = 0; i < count; ++i) bindTexture2D(i, bloomLevels[i]);
+    drawFullScreenQuad();
+
+    glUseProgram(streakProgram.program);
+    bindCommon();
+    glUniform1i(kStreakSamplesLocation, int(v.streakSamples));
+    glUniform1f(kWeightLocation, v.streakWeight);
+    glUniform1f(kStepScaleLocation, v.streakStepScale);
+    glUniform1f(kSampleAttLocation, v.streakAttenuation);
+    glUniform1f(kBiasLocation, v.streakBias);
+    glUniform1f(kYOffsetLocation, v.streakYOffset);
+    glUniform1f(kYWeightLocation, v.streakYWeight);
+    glUniform1f(kDoorLocation, postVariables.siloDoor);
+    // Ping-pong: each pass reads what the previous one wrote.
+    uint32_t input = shadedColour;
+    for (int pass = 0; pass < kStreakPasses; ++pass) {
+        const RenderTarget& target = streakTargets[pass % 2];
+        beginPass(&target);
+        bindTexture2D(0, input);
+        drawFullScreenQuad();
+        input = texture(&target, 0);
+    }
+    lastStreakTexture = input;
+    unbindCommon();
+}
+
+uint32_t lensFlareTexture() { return texture(&flareTarget, 0); }
+uint32_t streakTexture() { return lastStreakTexture; }
