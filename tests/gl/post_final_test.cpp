@@ -1,0 +1,157 @@
+// Final pass and FXAA through the whole chain: the grades, brightness and gamma on a known
+// colour, the letterbox band, the forward layer and the text overlay's alpha.
+#include "post/final_pass.h"
+#include "post_test_support.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace post_test;
+
+namespace {
+
+// A pre-lit colour that the R11F_G11F_B10F shading target stores exactly.
+constexpr Rgb kBase = {0.5f, 0.25f, 0.125f};
+
+void clearTarget(const RenderTarget& target, Rgb colour, float alpha) {
+    bindRenderTarget(&target, GL_FRAMEBUFFER);
+    const float value[4] = {colour.r, colour.g, colour.b, alpha};
+    glClearBufferfv(GL_COLOR, 0, value);
+    unbindRenderTarget();
+}
+
+// One frame of the chain over a flat pre-lit G-buffer, no forward layer and no text.
+void renderFlatFrame() {
+    writeGBuffer(GSample{kBase, {0, 1, 0}, {0, 0, 1}, 1.0f, 0.5f});
+    renderPostChain();
+}
+
+// The final pass on the host for the flat image: the fringe weights with chr_abb 0 (1.0,
+// 1.02, 1.02), the grade, brightness and gamma.
+Rgb hostFinal(int grade, double bright, double uvY) {
+    double c[3] = {kBase.r * 1.0, kBase.g * 1.02, kBase.b * 1.02};
+    switch (grade) {
+    case 1:
+    case 2:
+        c[1] *= uvY * 0.7;
+        c[2] *= uvY * 0.7;
+        for (double& v : c) v = grade == 1 ? std::pow(v, 1.1) : std::pow(v, 1.2) * 1.5;
+        break;
+    case 3:
+        c[0] *= 0.5 * 0.9 + 0.5 * uvY * 0.6;
+        c[1] *= 0.5 * 0.9 + 0.5 * uvY * 1.0;
+        for (double& v : c) v = std::pow(v, 1.2) * 1.5;
+        break;
+    case 4: {
+        const double length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+        for (double& v : c) v = v + (length - v) * 0.2;
+        break;
+    }
+    case 5:
+        c[1] *= 0.4 + uvY * 0.8;
+        c[2] *= 0.4 + uvY * 0.8;
+        for (double& v : c) v *= 1.5;
+        break;
+    default:
+        break;
+    }
+    for (double& v : c) v = std::pow(v * (1 + bright), 0.45);
+    return {float(c[0]), float(c[1]), float(c[2])};
+}
+
+Rgb windowPixel(const std::vector<float>& pixels, int x, int y) { return texelRgb(pixels, windowWidth, x, y); }
+
+void expectRgbNear(Rgb actual, Rgb expected, float tolerance) {
+    EXPECT_NEAR(actual.r, expected.r, tolerance);
+    EXPECT_NEAR(actual.g, expected.g, tolerance);
+    EXPECT_NEAR(actual.b, expected.b, tolerance);
+}
+
+constexpr float kWindowTolerance = 1.5f / 255.0f;  // the window keeps 8 bits a channel
+
+}  // namespace
+
+TEST(PostFinal, GradesBrightnessAndGammaOnAKnownColour) {
+    ensurePostChain();
+    quietVariables();
+    clearTarget(forwardTarget, {0, 0, 0}, 0.0f);
+    const int x = 30, y = 60;
+    const double uvY = (y + 0.5) / windowHeight;
+    for (int grade : {0, 1, 2, 3, 4, 5, 6, -1}) {
+        for (float bright : {0.0f, 0.5f}) {
+            SCOPED_TRACE(testing::Message() << "grade " << grade << " bright " << bright);
+            postVariables.grade = float(grade) + 0.7f * (grade >= 0 ? 1.0f : -1.0f);  // truncated
+            postVariables.brightness = bright;
+            renderFlatFrame();
+            const Rgb actual = texelRgb(readTexture(texture(&finalTarget, 0), 3), windowWidth, x, y);
+            const Rgb expected = hostFinal(grade, bright, uvY);
+            expectRgbNear(actual, expected, 1e-4f);
+        }
+    }
+}
+
+TEST(PostFinal, OnlyTheLetterboxBandReachesTheWindow) {
+    int firstRow = 0, rows = 0;
+    letterboxBand(720, 0.74f, &firstRow, &rows);
+    EXPECT_EQ(firstRow, 93);
+    EXPECT_EQ(rows, 532);
+
+    ensurePostChain();
+    quietVariables();
+    clearTarget(forwardTarget, {0, 0, 0}, 0.0f);
+    renderFlatFrame();
+    const std::vector<float> pixels = readWindow();
+    letterboxBand(windowHeight, 0.74f, &firstRow, &rows);
+    const Rgb inside = hostFinal(0, 0.0, 0.5);
+    for (int y = 0; y < windowHeight; ++y) {
+        const bool band = y >= firstRow && y < firstRow + rows;
+        for (int x : {0, windowWidth / 2, windowWidth - 1}) {
+            SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+            expectRgbNear(windowPixel(pixels, x, y), band ? inside : Rgb{0, 0, 0}, band ? kWindowTolerance : 0.0f);
+        }
+    }
+}
+
+TEST(PostFinal, ForwardLayerShowsOnlyWithoutText) {
+    ensurePostChain();
+    quietVariables();
+    clearTarget(forwardTarget, {1.0f, 0.0f, 0.0f}, 1.0f);
+    clearTarget(textTarget, {0, 0, 0}, 0.0f);
+    renderFlatFrame();
+    expectRgbNear(windowPixel(readWindow(), 80, 45), {1.0f, 0.0f, 0.0f}, kWindowTolerance);
+    for (float index : {1.0f, 2.9f}) {
+        postVariables.textIndex = index;
+        renderFlatFrame();
+        expectRgbNear(windowPixel(readWindow(), 80, 45), hostFinal(0, 0.0, 0.5), kWindowTolerance);
+    }
+    clearTarget(forwardTarget, {0, 0, 0}, 0.0f);
+}
+
+TEST(PostFinal, TextAlphaFollowsTheFadeThroughTheTwoByTwoAverage) {
+    ensurePostChain();
+    quietVariables();
+    clearTarget(forwardTarget, {0, 0, 0}, 0.0f);
+    postVariables.textIndex = 1.0f;
+    const Rgb base = hostFinal(0, 0.0, 0.5);
+    struct Case {
+        float fade;
+        float visible;  // the part of the picture that shows through the black text
+    };
+    for (const Case c : {Case{0.0f, 1.0f}, Case{1.0f, 0.0f}, Case{0.5f, 0.5f}}) {
+        clearTarget(textTarget, {0, 0, 0}, c.fade);  // black letters of alpha txt_fade everywhere
+        renderFlatFrame();
+        const Rgb expected = {base.r * c.visible, base.g * c.visible, base.b * c.visible};
+        expectRgbNear(windowPixel(readWindow(), 80, 45), expected, kWindowTolerance);
+    }
+    // One text texel in four: each window pixel averages a 2 x 2 block to a quarter alpha.
+    std::vector<float> sparse(size_t(textTarget.width) * size_t(textTarget.height) * 4, 0.0f);
+    for (int y = 0; y < textTarget.height; y += 2)
+        for (int x = 0; x < textTarget.width; x += 2) sparse[(size_t(y) * size_t(textTarget.width) + size_t(x)) * 4 + 3] = 1.0f;
+    glBindTexture(GL_TEXTURE_2D, texture(&textTarget, 0));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, textTarget.width, textTarget.height, GL_RGBA, GL_FLOAT, sparse.data());
+    renderFlatFrame();
+    expectRgbNear(windowPixel(readWindow(), 80, 45), {0.75f * base.r, 0.75f * base.g, 0.75f * base.b}, kWindowTolerance);
+    postVariables.textIndex = 0.0f;
+    renderFlatFrame();
+    expectRgbNear(windowPixel(readWindow(), 80, 45), base, kWindowTolerance);
+}

@@ -1,0 +1,77 @@
+// Ghosts, halo and streaks: the sample-count and door switches, the half-size images and
+// the door height.
+#include "post_test_support.h"
+
+using namespace post_test;
+
+namespace {
+
+// A flat image as every bloom level and as the shaded colour, bright enough to survive
+// eight streak passes (each keeps about a quarter).
+uint32_t brightImage() {
+    static uint32_t name = 0;
+    if (!name) {
+        std::vector<float> texels(size_t(windowWidth) * size_t(windowHeight) * 3, 60000.0f);
+        name = makeTexture(windowWidth, windowHeight, GL_R11F_G11F_B10F, GL_RGB, texels.data());
+    }
+    return name;
+}
+
+void renderFlares() {
+    const uint32_t levels[3] = {brightImage(), brightImage(), brightImage()};
+    renderLensFlares(brightImage(), levels, 3);
+}
+
+// Largest channel value in row y of a half-size image.
+float rowMaximum(const std::vector<float>& texels, int width, int y) {
+    float most = 0.0f;
+    for (int i = y * width * 3; i < (y + 1) * width * 3; ++i) most = std::max(most, texels[size_t(i)]);
+    return most;
+}
+
+float imageMaximum(uint32_t texture) {
+    const std::vector<float> texels = readTexture(texture, 3);
+    float most = 0.0f;
+    for (float v : texels) most = std::max(most, v);
+    return most;
+}
+
+}  // namespace
+
+TEST(PostFlares, GhostsAreBlackWithoutSamples) {
+    ensurePostChain();
+    quietVariables();
+    for (float samples : {0.0f, 0.99f, -3.0f}) {
+        lensFlareVariables.ghostSamples = samples;
+        renderFlares();
+        EXPECT_EQ(imageMaximum(lensFlareTexture()), 0.0f) << samples;
+    }
+    lensFlareVariables.ghostSamples = 20.0f;
+    renderFlares();
+    EXPECT_GT(imageMaximum(lensFlareTexture()), 0.01f);
+}
+
+TEST(PostFlares, StreaksOnlyBelowTheDoor) {
+    ensurePostChain();
+    quietVariables();
+    for (float door : {0.0f, -1.0f}) {
+        postVariables.siloDoor = door;
+        renderFlares();
+        EXPECT_EQ(imageMaximum(streakTexture()), 0.0f) << door;
+    }
+    postVariables.siloDoor = 0.5f;
+    renderFlares();
+    const int w = windowWidth / 2, h = windowHeight / 2;
+    const std::vector<float> half = readTexture(streakTexture(), 3);
+    for (int y = 0; y < h; ++y) {
+        const float uvY = (float(y) + 0.5f) / float(h);
+        if (uvY < 0.5f)
+            EXPECT_GT(rowMaximum(half, w, y), 0.0f) << "row " << y;
+        else
+            EXPECT_EQ(rowMaximum(half, w, y), 0.0f) << "row " << y;
+    }
+    postVariables.siloDoor = 1.0f;
+    renderFlares();
+    const std::vector<float> all = readTexture(streakTexture(), 3);
+    for (int y = 0; y < h; ++y) EXPECT_GT(rowMaximum(all, w, y), 0.0f) << "row " << y;
+}
