@@ -74,13 +74,21 @@ void createLensFlares() {
 void renderLensFlares(uint32_t shadedColour, const uint32_t* bloomLevels, int count) {
     const LensFlareVariables& v = lensFlareVariables;
 
+    // Without ghosts or below a closed door the images are black: clear them, skip the passes.
     beginPass(&flareTarget);
-    glUseProgram(ghostProgram.program);
-    glUniform4f(kInfoLocation, v.ghostStep, v.ghostPower, v.haloStep, v.haloPower);
-    glUniform1i(kGhostSamplesLocation, int(v.ghostSamples));
-    for (int i = 0; i < count; ++i) bindTexture2D(i, bloomLevels[i]);
-    drawFullScreenQuad();
+    if (int(v.ghostSamples) > 0) {
+        glUseProgram(ghostProgram.program);
+        glUniform4f(kInfoLocation, v.ghostStep, v.ghostPower, v.haloStep, v.haloPower);
+        glUniform1i(kGhostSamplesLocation, int(v.ghostSamples));
+        for (int i = 0; i < count; ++i) bindTexture2D(i, bloomLevels[i]);
+        drawFullScreenQuad();
+    }
 
+    if (!(postVariables.siloDoor > 0.0f)) {
+        beginPass(&streakTargets[0]);
+        lastStreakTexture = texture(&streakTargets[0], 0);
+        return;
+    }
     glUseProgram(streakProgram.program);
     bindCommon();
     glUniform1i(kStreakSamplesLocation, int(v.streakSamples));

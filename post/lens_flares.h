@@ -6,7 +6,9 @@
 //
 //   createLensFlares()    creates the half-size flare and streak targets, builds the ghost
 //                         and streak programs and binds the twelve lens tracks (start-up).
-//   renderLensFlares(shadedColour, bloomLevels, count)  both images, once per frame.
+//   renderLensFlares(shadedColour, bloomLevels, count)  both images, once per frame; with
+//                         fewer than one ghost, or the door at or below 0, the image is
+//                         cleared to black and its passes are skipped.
 //   lensFlareTexture()    the ghost and halo image.
 //   streakTexture()       the streak image written last.
 #pragma once
