@@ -9,6 +9,10 @@
 #include "platform/gl.h"
 #include "passes/text_overlay.h"
 #include "passes/textures.h"
+#include "post/bloom.h"
+#include "post/depth_of_field.h"
+#include "post/lens_flares.h"
+#include "post/lens_textures.h"
 #include "post/post_chain.h"
 #include "post/post_variables.h"
 #include "scenes/camera.h"
@@ -116,13 +120,13 @@ void initShow() {
     initCoastScene();
     // mothership scene
     // monument scene
-    // bloom, 3 levels
-    // lens textures (createLensTextures)
+    createBloom(3, 1);
+    createLensTextures();
     createPostPrograms();
     createNoiseTexture();
-    // depth of field
-    // lens flares
-    // lens overlay and dirty-lens painting (paintLensTextures)
+    createDepthOfField();
+    createLensFlares();
+    paintLensTextures();
     createTextFont();
 }
 

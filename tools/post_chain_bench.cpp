@@ -196,7 +196,8 @@ int main(int argc, char** argv) {
     postVariables.chromaticAberration = 8.0f;
     lensFlareVariables.streakWeight = 0.09f;  // strong enough for the streaks to show after 8 passes
     drawSyntheticScene();
-    for (int i = 0; i < 3; ++i) renderPostChain();  // the first draws compile the programs
+    std::printf("first frame (compiles the programs): %.1f ms\n", milliseconds(renderPostChain));
+    for (int i = 0; i < 2; ++i) renderPostChain();
 
     std::vector<double> chain;
     for (int i = 0; i < frames; ++i) chain.push_back(milliseconds(renderPostChain));
