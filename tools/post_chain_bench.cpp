@@ -1,5 +1,5 @@
-// vesmarika-post-benchmark (post_chain_bench.cpp): times the post-processing chain on a synthetic scene and saves the
-// picture. Run by hand (it is not part of the build's outputs or the tests):
+// vesmarika-post-benchmark: times the post-processing chain on a synthetic scene and saves
+// the picture. Run by hand (it is not part of the build's outputs or the tests):
 //
 //   vesmarika-post-benchmark [width height [frames [picture.ppm]]]
 //
