@@ -96,6 +96,11 @@ void renderSong() {
 
 void startSongPlayback() { plat_audio_play(songBuffer, songFrames); }
 
+const float* soundtrackSamples(int* frames) {
+    *frames = songBuffer ? songFrames : 0;
+    return songBuffer;
+}
+
 double songPositionSeconds() {
     // The capture program's virtual clock stands in for the device.
     if (const double* seconds = virtualClock()) return *seconds;

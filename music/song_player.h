@@ -5,6 +5,8 @@
 //                          that cannot be opened ends the process with exit code 1,
 //                          after one line on standard error saying why.
 //   startSongPlayback()    starts playing the whole buffer once.
+//   soundtrackSamples(&frames)  the finished soundtrack (interleaved stereo floats at
+//                          44,100 Hz) after renderSong, and its frame count; null before.
 //   songPositionSeconds()  the device's playback position in seconds; -1.0 when the
 //                          device cannot say. While a virtual clock is set
 //                          (frame/show_main.h) it reads that clock instead.
@@ -35,6 +37,7 @@ enum DevicePositionUnit : uint32_t {
 void renderSong();
 void startSongPlayback();
 double songPositionSeconds();
+const float* soundtrackSamples(int* frames);
 float* renderModule(const unsigned char* bytes, int size, int* frames);
 int64_t grownSongCapacity(int64_t capacity, int64_t used, int64_t blockBytes);
 double devicePositionSeconds(uint32_t unit, uint32_t count);

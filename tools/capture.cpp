@@ -10,6 +10,8 @@
 #include "frame/module_initialisers.h"
 #include "frame/show_main.h"
 #include "frame/window.h"
+#include "music/song_player.h"
+#include "music/wav_writer.h"
 #include "platform/gl.h"
 
 #include <png.h>
@@ -44,8 +46,9 @@ const char* const kHelp =
     "  --fps N        frames per second of a range and of the MP4 (default 30)\n"
     "  --out PATH     the PNG file for a single time, else a folder that receives\n"
     "                 frame_00000.png, frame_00001.png, ... (created when missing)\n"
-    "  --mp4 PATH     also an H.264 MP4 of the frames, through ffmpeg found on PATH\n"
-    "  --wav PATH     the soundtrack as a WAV file (not available yet)\n"
+    "  --mp4 PATH     also an H.264 MP4 of the frames, through ffmpeg found on PATH; with\n"
+    "                 --wav and a range it carries the soundtrack from A on\n"
+    "  --wav PATH     the whole soundtrack as a 32-bit float stereo WAV file\n"
     "  --help         this text\n"
     "\n"
     "Exit codes: 0 done, 1 a write or ffmpeg failed, 2 bad arguments.\n";
@@ -58,6 +61,7 @@ struct Options {
     int height = 720;
     std::vector<double> times;
     double from = NAN, to = NAN, fps = 30;
+    bool range = false;
     const char* out = nullptr;
     const char* mp4 = nullptr;
     const char* wav = nullptr;
@@ -110,6 +114,7 @@ Options parseArguments(int argc, char** argv) {
     }
 
     const bool range = !std::isnan(o.from) || !std::isnan(o.to);
+    o.range = range;
     if (range && !o.times.empty()) usageError("--time and --from/--to cannot be mixed");
     if (range) {
         if (std::isnan(o.from) || std::isnan(o.to)) usageError("a range needs both --from and --to");
@@ -118,9 +123,8 @@ Options parseArguments(int argc, char** argv) {
         if (count > kMaxFrames) usageError("too many frames in the range");
         for (int k = 0; k < int(count); ++k) o.times.push_back(o.from + double(k) / o.fps);
     }
-    if (o.wav) usageError("--wav is not available yet: the soundtrack writer is still to come");
-    if (o.times.empty()) usageError("no time to capture: give --time or --from/--to");
-    if (!o.out && !o.mp4) usageError("nothing to write: give --out or --mp4");
+    if (o.times.empty() && !o.wav) usageError("no time to capture: give --time or --from/--to");
+    if (!o.times.empty() && !o.out && !o.mp4) usageError("nothing to write the frames to: give --out or --mp4");
     return o;
 }
 
@@ -157,18 +161,23 @@ bool startEncoder(const Options& o, Encoder* encoder) {
     char size[32], rate[32];
     std::snprintf(size, sizeof size, "%dx%d", o.width, o.height);
     std::snprintf(rate, sizeof rate, "%.6g", o.fps);
-    const char* argv[] = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt",
-                          "rgb24", "-video_size", size, "-framerate", rate, "-i", "pipe:0",
-                          // H.264 in 4:2:0 wants even sides.
-                          "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                          o.mp4, nullptr};
+    char start[32];
+    std::snprintf(start, sizeof start, "%.6f", o.times.front());
+    std::vector<const char*> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
+                                     "-pix_fmt", "rgb24", "-video_size", size, "-framerate", rate, "-i", "pipe:0"};
+    const bool sound = o.wav && o.range;
+    if (sound) argv.insert(argv.end(), {"-ss", start, "-i", o.wav, "-map", "0:v", "-map", "1:a", "-c:a", "aac",
+                                        "-shortest"});
+    // H.264 in 4:2:0 wants even sides.
+    argv.insert(argv.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-pix_fmt", "yuv420p", o.mp4,
+                             nullptr});
     int fds[2];
     if (::pipe(fds) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
-    const int error = posix_spawnp(&encoder->pid, "ffmpeg", &actions, nullptr, const_cast<char**>(argv), environ);
+    const int error = posix_spawnp(&encoder->pid, "ffmpeg", &actions, nullptr, const_cast<char**>(argv.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
     if (error) {
@@ -218,12 +227,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::signal(SIGPIPE, SIG_IGN);  // a failed ffmpeg shows as a write error instead
-    Encoder encoder;
-    if (o.mp4 && !startEncoder(o, &encoder)) return 1;
 
     // The capture never plays sound; the show's clock is the virtual one below.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    static double clock = o.times.front();
+    static double clock = o.times.empty() ? 0.0 : o.times.front();
     setVirtualClock(&clock);
     initConsoleStreams();
     runModuleInitialisers();
@@ -233,6 +240,16 @@ int main(int argc, char** argv) {
                      windowHeight, o.width, o.height);
         return 1;
     }
+    if (o.wav) {
+        int frames = 0;
+        const float* samples = soundtrackSamples(&frames);
+        if (!samples || !writeFloatWav(o.wav, samples, frames, 2, kSongRate)) {
+            std::fprintf(stderr, "vesmarika-capture: no soundtrack written to %s\n", o.wav);
+            return 1;
+        }
+    }
+    Encoder encoder;
+    if (o.mp4 && !startEncoder(o, &encoder)) return 1;
 
     const size_t frameBytes = size_t(o.width) * size_t(o.height) * 3;
     std::vector<unsigned char> pixels(frameBytes), flipped(frameBytes);

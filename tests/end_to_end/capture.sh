@@ -2,7 +2,8 @@
 # vesmarika-capture end to end: argument errors (exit 2 with the usage line), the same
 # PNG bytes from two runs at one time, a different picture at another time, a range into
 # a folder with the raw frames piped to an "ffmpeg" found on PATH (a stand-in that records
-# its arguments and input), and a clear failure when there is no ffmpeg.
+# its arguments and input) with the soundtrack as WAV, and a clear failure when there is no
+# ffmpeg.
 set -u
 capture=$1
 work=$(mktemp -d)
@@ -51,7 +52,8 @@ FAKE
 chmod +x "$work/bin/ffmpeg"
 mp4="$work/odd name; touch $work/injected.mp4"
 FAKE_FFMPEG_DIR=$work PATH="$work/bin:$PATH" \
-  "$capture" --size 64x36 --from 30 --to 30.1 --fps 20 --out "$work/frames" --mp4 "$mp4" >/dev/null 2>"$work/log" \
+  "$capture" --size 64x36 --from 30 --to 30.1 --fps 20 --out "$work/frames" --wav "$work/sound.wav" --mp4 "$mp4" \
+  >/dev/null 2>"$work/log" \
   || { cat "$work/log"; fail "range capture failed"; }
 [[ -f "$work/frames/frame_00000.png" && -f "$work/frames/frame_00001.png" && ! -e "$work/frames/frame_00002.png" ]] \
   || fail "a 0.1 s range at 20 fps should give exactly two frames"
@@ -60,6 +62,11 @@ cmp -s "$work/a.png" "$work/frames/frame_00000.png" || fail "the range's first f
 [[ $(tail -n 1 "$work/args") == "$mp4" ]] || fail "the MP4 path did not reach ffmpeg as one argument"
 grep -qx -- '-video_size' "$work/args" && grep -qx '64x36' "$work/args" || fail "frame size not passed to ffmpeg"
 [[ -e "$work/injected.mp4" ]] && fail "the MP4 path went through a shell"
+grep -A3 -x -- '-ss' "$work/args" | tr '\n' ' ' | grep -q -- "-ss 30.000000 -i $work/sound.wav " \
+  || fail "the soundtrack from 30 s on is not the MP4's second input"
+[[ $(head -c 4 "$work/sound.wav") == RIFF && $(head -c 12 "$work/sound.wav" | tail -c 4) == WAVE ]] || fail "not a WAV"
+[[ $(od -An -tu2 -j20 -N2 "$work/sound.wav" | tr -d ' ') == 3 ]] || fail "the WAV is not IEEE float"
+(( $(stat -c %s "$work/sound.wav") > 44100 * 8 * 300 )) || fail "the WAV is shorter than the soundtrack"
 
 out=$(PATH=/nonexistent "$capture" --size 64x36 --time 30 --mp4 "$work/x.mp4" 2>&1 >/dev/null)
 [[ $? -eq 1 ]] || fail "a missing ffmpeg should end with exit code 1"
