@@ -101,8 +101,8 @@ float expHash(vec2 p)
 {
     vec3 p3 = fract(p.xyx * 0.1032);
     p3 += dot(p3, p3.yzx + 9.1);
-    uint k = uint(fract((p3.x + p3.y) * p3.z) * 255.0);
-    float x = 1.0 - log2(0.5 * float(k % 255u) + 1.0) * INV_LOG2_TAIL;
+    uint k = uint(fract((p3.x + p3.y) * p3.z) * 255.0);  // 0..254, so k mod 255 is k
+    float x = 1.0 - log2(0.5 * float(k) + 1.0) * INV_LOG2_TAIL;
     return -x * sqrt(x);  // -x^1.5
 }
 
@@ -156,16 +156,27 @@ vec3 detail(vec2 x)
     return fbmd(x, DETAIL_OCTAVES, false);
 }
 
-// Vertical distance from p down to the land (negative below it) and the land's normal.
+// Vertical distance from p down to the land (negative below it), from the noise sum there.
+float groundDistance(vec3 p, float sum)
+{
+    return HEIGHT_AMPLITUDE + p.y + sum * HEIGHT_AMPLITUDE - SURFACE_TILT * p.z;
+}
+
+// The distance and the land's normal.
 float fTerrain(vec3 p, out vec3 normal)
 {
     vec3 s = fbmd(p.xz * HEIGHT_SCALE, TERRAIN_OCTAVES, true);
-    s.x *= HEIGHT_AMPLITUDE;
     s.yz *= HEIGHT_SCALE * HEIGHT_AMPLITUDE;
-    float d = HEIGHT_AMPLITUDE + p.y + s.x - SURFACE_TILT * p.z;
     s.z += NORMAL_TILT;
     normal = normalize(vec3(s.y, 1.0, s.z));
-    return d;
+    return groundDistance(p, s.x);
+}
+
+// The distance alone: the steps of the marches use only this, and the compiler drops the
+// slope arithmetic from it.
+float fTerrainDistance(vec3 p)
+{
+    return groundDistance(p, fbmd(p.xz * HEIGHT_SCALE, TERRAIN_OCTAVES, true).x);
 }
 
 // The scene: land and the water plane at height 0, whichever is nearer below p.
@@ -181,6 +192,11 @@ float geometry(vec3 p, out Probe probe)
     return d;
 }
 
+float geometryDistance(vec3 p)
+{
+    return min(p.y, fTerrainDistance(p));
+}
+
 // Width of one pixel at distance t.
 float pixelFootprint(float t)
 {
@@ -191,7 +207,7 @@ float intersect(vec3 ro, vec3 rd, out Probe probe)
 {
     float t = 1.0;
     for (int i = 0; i < MARCH_STEPS; ++i) {
-        float d = geometry(ro + t * rd, probe);
+        float d = geometryDistance(ro + t * rd);
         if (d < MARCH_PRECISION * t || t > CMAX) break;
         t += d;
     }
@@ -206,9 +222,8 @@ float calcShadow(vec3 ro, vec3 rd, float extra)
     ro += rd;
     float t = 0.1;
     float m = 1e9;
-    Probe probe;
     for (int i = 0; i < SHADOW_STEPS; ++i) {
-        float d = geometry(ro + t * rd, probe);
+        float d = geometryDistance(ro + t * rd);
         m = min(m, 4.0 * (d - 0.01) / t);
         if (t > SHADOW_REACH) break;
         if (d < 0.0001 * t) return 0.0;
@@ -368,7 +383,7 @@ vec3 calcReflection(vec3 ro, vec3 rd)
     vec3 normal;
     for (int i = 0; i < REFLECTION_STEPS; ++i) {
         vec3 q = ro + t * rd;
-        float d = fTerrain(q, normal);
+        float d = fTerrainDistance(q);
         if (t > REFLECTION_REACH || q.y > REFLECTION_CEILING) break;
         if (d < 0.015 * t) {
             for (int j = 0; j < REFINE_STEPS; ++j) {
