@@ -66,7 +66,10 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glClearColor(0, 0, 0, 0);
         glEnable(GL_DEPTH_TEST);
+        while (glGetError() != GL_NO_ERROR) {
+        }
         drawSdfObject(&sphere, lod);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         Readback r{std::vector<float>(kSize * kSize * 3), std::vector<float>(kSize * kSize * 3),
                    std::vector<float>(kSize * kSize)};
         glReadBuffer(GL_COLOR_ATTACHMENT0);
