@@ -18,7 +18,12 @@
 #include <new>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define VESMARIKA_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(VESMARIKA_SANITIZED)
 #define VESMARIKA_COUNT_ALLOCATIONS 0  // the sanitizer owns malloc
 #else
 #define VESMARIKA_COUNT_ALLOCATIONS 1
