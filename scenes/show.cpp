@@ -29,8 +29,7 @@ namespace {
 // Stands in for a scene whose module is not built yet: nothing to draw.
 Scene emptyScene = {sceneDoNothing, sceneDoNothing, sceneDoNothing, nullptr, 0, nullptr, 0, nullptr};
 
-float previousShowTime = 0;
-bool firstFrame = true;
+ShowClock showClock = {0, false};
 
 void bindShowVariables() {
     ShowVariables& v = showVariables;
@@ -145,16 +144,20 @@ float clampShowDelta(float previous, float current) {
     return delta > kMaxShowDelta ? kMaxShowDelta : delta;
 }
 
+float stepShowClock(ShowClock* clock, float time) {
+    if (!clock->started) clock->previous = time;
+    clock->started = true;
+    const float delta = clampShowDelta(clock->previous, time);
+    clock->previous = time;
+    return delta;
+}
+
 void renderScene() {
     FrameState& s = frameState;
     s.letterbox = kLetterbox;
     s.realTime = float(elapsedSeconds());
-    const float t = showVariables.time;
-    if (firstFrame) previousShowTime = t;
-    firstFrame = false;
-    s.showDelta = clampShowDelta(previousShowTime, t);
-    s.showTime = t;
-    previousShowTime = t;
+    s.showDelta = stepShowClock(&showClock, showVariables.time);
+    s.showTime = showVariables.time;
 
     if (const Scene* scene = selectScene(showVariables.sceneIndex)) drawScene(*scene);
     renderPostChain();

@@ -14,12 +14,19 @@
 //                     "renderScene: unknown sceneIndex %d" printed, when there is none.
 //   clampShowDelta(previous, current)  the simulation time step: the change of the show
 //                     clock, at least 0 and at most 0.1 (0 for a NaN clock).
+//   stepShowClock(&clock, time)  the step for a frame at show time `time`: 0 on the first
+//                     frame, then clampShowDelta from the previous frame's time.
 #pragma once
 #include "scenes/scene.h"
 
 constexpr int kSceneCount = 8;
 constexpr float kLetterbox = 0.74f;
 constexpr float kMaxShowDelta = 0.1f;
+
+struct ShowClock {
+    float previous;
+    bool started;
+};
 
 extern Scene* sceneTable[kSceneCount];
 
@@ -28,3 +35,4 @@ void renderScene();
 void drawScene(const Scene& scene);
 Scene* selectScene(float sceneIndex);
 float clampShowDelta(float previous, float current);
+float stepShowClock(ShowClock* clock, float time);

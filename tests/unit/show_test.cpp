@@ -62,3 +62,19 @@ TEST(Show, ShowDeltaIsClampedToATenthOfASecond) {
     };
     for (const auto& c : cases) EXPECT_EQ(clampShowDelta(c.previous, c.current), c.delta) << c.previous << " " << c.current;
 }
+
+TEST(Show, TheFirstFrameStepsZeroAndStallsStepATenth) {
+    const struct {
+        float time, delta;
+    } frames[] = {
+        {10, 0},          // first frame: the previous time is this one
+        {10.05f, 10.05f - 10.0f},
+        {12, 0.1f},       // a stall advances the simulations by 0.1 only
+        {11, 0},          // a backward jump
+        {11, 0},
+        {324, 0.1f},
+        {324, 0},         // after the time track's last key the clock stands still
+    };
+    ShowClock clock = {0, false};
+    for (const auto& f : frames) EXPECT_EQ(stepShowClock(&clock, f.time), f.delta) << f.time;
+}
