@@ -67,11 +67,29 @@ void audioCallback(void*, Uint8* stream, int bytes) {
     g_audio.consumed.store(at + want, std::memory_order_release);
 }
 
+// A window system to open a window on: X11 or Wayland.
+bool haveDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
 }  // namespace
 
 bool plat_open_window(int width, int height, bool fullScreen, const char* title) {
+    if (!haveDisplay()) {
+        g_lastError = "no display";
+        return false;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         g_lastError = SDL_GetError();
+        return false;
+    }
+    // Without a display SDL falls back to drawing off screen; the show needs a window.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+        g_lastError = "no display";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -167,9 +185,7 @@ void plat_write_error(const char* bytes, size_t count) {
 bool plat_error_is_terminal() { return ::isatty(2) == 1; }
 
 void plat_message_box(const char* caption, const char* text) {
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!display || !*display) && (!wayland || !*wayland)) return;
+    if (!haveDisplay()) return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr);
 }
 

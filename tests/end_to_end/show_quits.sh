@@ -9,11 +9,11 @@ fail() { echo "FAIL: $*"; echo "--- log:"; cat -A "$log" | head -60; exit 1; }
 run_and() {  # $1: what to do once the window is up: escape | close
   "$show" 2>"$log" &
   local pid=$!
-  local window=""
+  local window=""  # this process's own window: GL tests may have windows of the same title open
   # Start-up (song render, stretch, every program build) can take minutes on a loaded
   # machine with software GL; the window and the text report come before it.
   for _ in $(seq 1200); do
-    window=$(xdotool search --name '^VESMARIKA$' 2>/dev/null | head -1)
+    window=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
     [[ -n "$window" ]] && grep -q "hej mamma!" "$log" && break
     sleep 0.1
   done
@@ -44,5 +44,10 @@ tail -n 1 "$log" | cmp -s - <(printf "system_cleanup\r\n") || fail "system_clean
 
 run_and close
 tail -n 1 "$log" | cmp -s - <(printf "system_cleanup\r\n") || fail "system_cleanup after close"
+# Without a display there is no window and no context: the fatal path, exit code 1.
+env -u DISPLAY -u WAYLAND_DISPLAY "$show" 2>"$log" </dev/null
+code=$?
+[[ $code -eq 1 ]] || fail "exit code $code without a display"
+tail -n 1 "$log" | cmp -s - <(printf "Couldn't create context.\r\n") || fail "no-display message"
 rm -f "$log"
-echo "show quits cleanly on Escape and on window close"
+echo "show quits cleanly on Escape and on window close, and stops with a message without a display"
