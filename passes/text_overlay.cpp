@@ -45,9 +45,10 @@ void measureShowTexts() {
 
 void createTextFont() {
     textFont.listBase = glGenLists(256);
-    textFont.lineMetric = kTextLineMetric;
+    const int scaledPixels = kTextFontPixels * windowHeight / kTextDesignHeight;
+    textFont.lineMetric = kTextLineMetric * windowHeight / kTextDesignHeight;
     bindSyncVariable("txt_fade", &txtFade);
-    if (!plat_font_open("Euphemia", kTextFontPixels)) {
+    if (!plat_font_open("Euphemia", scaledPixels > 0 ? scaledPixels : 1)) {
         printMessage("No font found for the text overlay: the title and credits are not shown.");
         return;
     }

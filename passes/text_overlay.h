@@ -13,10 +13,13 @@
 #pragma once
 #include <cstdint>
 
+// Sizes at the show's 1280 x 720: a 68-pixel face, and the line metric (the height of the
+// window system's default UI font, which the layout constants are scaled by), a fixed
+// small value here. Other window sizes (captures) scale both with the window height, so a
+// small capture is laid out like the show.
 constexpr int kTextFontPixels = 68;
-// The line metric: the height of the window system's default UI font, which the layout
-// constants are scaled by. It is a fixed small value here.
 constexpr int kTextLineMetric = 16;
+constexpr int kTextDesignHeight = 720;
 
 struct TextFont {
     uint32_t listBase;  // first of 256 display lists
