@@ -18,6 +18,12 @@ void writeRaw(const char* bytes, size_t count, const ConsoleStream& stream) {
 
 void writeError(const char* text, size_t count) { writeStream(text, count, consoleStreams[kStreamError]); }
 
+// Formats into the caller's message buffer (within the formatter's limit) and writes it.
+void writeFormatted(char* buffer, const char* format, va_list args) {
+    const int n = formatMessage(buffer, kFormatLimit, format, args);
+    writeError(buffer, size_t(n));
+}
+
 }  // namespace
 
 void initConsoleStreams() {
@@ -47,9 +53,8 @@ void printMessage(const char* format, ...) {
     char buffer[kMessageBuffer] = {};
     va_list args;
     va_start(args, format);
-    const int n = formatMessage(buffer, kFormatLimit, format, args);
+    writeFormatted(buffer, format, args);
     va_end(args);
-    writeError(buffer, size_t(n));
     writeError("\n", 1);
 }
 
@@ -57,18 +62,16 @@ void printText(const char* format, ...) {
     char buffer[kMessageBuffer] = {};
     va_list args;
     va_start(args, format);
-    const int n = formatMessage(buffer, kFormatLimit, format, args);
+    writeFormatted(buffer, format, args);
     va_end(args);
-    writeError(buffer, size_t(n));
 }
 
 void fatalError(const char* format, ...) {
     char buffer[kMessageBuffer] = {};
     va_list args;
     va_start(args, format);
-    const int n = formatMessage(buffer, kFormatLimit, format, args);
+    writeFormatted(buffer, format, args);
     va_end(args);
-    writeError(buffer, size_t(n));
     plat_message_box("Error!1", buffer);
     writeError("\n", 1);
     plat_exit(1);

@@ -10,18 +10,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
-
-bool readFile(const char* path, std::vector<uint8_t>* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "bank_builder: %s\n", message.c_str());
@@ -33,10 +25,10 @@ int fail(const std::string& message) {
 int main(int argc, char** argv) {
     if (argc != 4) return fail("usage: bank_builder SOUNDFONT.sf2 INSTRUMENTS.txt OUT.dls");
     std::vector<uint8_t> soundFontBytes, listBytes, bank;
-    if (!readFile(argv[1], &soundFontBytes))
+    if (!readWholeFile(argv[1], &soundFontBytes))
         return fail(std::string("cannot read the soundfont ") + argv[1] +
                     " (Debian package fluid-soundfont-gm)");
-    if (!readFile(argv[2], &listBytes)) return fail(std::string("cannot read ") + argv[2]);
+    if (!readWholeFile(argv[2], &listBytes)) return fail(std::string("cannot read ") + argv[2]);
     SoundFont font;
     std::vector<BankInstrument> list;
     std::string error;

@@ -9,18 +9,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
-
-bool readFile(const char* path, std::vector<uint8_t>* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "song_compiler: %s\n", message.c_str());
@@ -33,7 +25,7 @@ int main(int argc, char** argv) {
     if (argc != 5) return fail("usage: song_compiler INSTRUMENTS.txt SCORE.txt BANK.dls OUT.bin");
     std::vector<uint8_t> listBytes, scoreBytes, bankBytes, song;
     for (int i = 1; i <= 3; ++i)
-        if (!readFile(argv[i], i == 1 ? &listBytes : i == 2 ? &scoreBytes : &bankBytes))
+        if (!readWholeFile(argv[i], i == 1 ? &listBytes : i == 2 ? &scoreBytes : &bankBytes))
             return fail(std::string("cannot read ") + argv[i]);
     std::vector<BankInstrument> list;
     std::vector<BankWave> waves;

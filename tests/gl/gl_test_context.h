@@ -3,6 +3,7 @@
 #include "frame/console.h"
 #include "frame/window.h"
 #include "platform/gl.h"
+#include "capture_stderr.h"
 
 #include <gtest/gtest.h>
 
@@ -20,25 +21,10 @@ inline void ensureGlContext(int width = 160, int height = 90) {
     showWindow = createWindow(width, height, false);
 }
 
-// Runs `work` with standard error sent to a temporary file and returns what it printed.
+// The console log of `work` (the show writes it to standard error).
 template <typename F>
 std::string captureConsole(F work) {
-    std::fflush(stderr);
-    char path[] = "/tmp/vesmarika_gl_console_XXXXXX";
-    const int fd = mkstemp(path);
-    const int saved = dup(2);
-    dup2(fd, 2);
-    work();
-    dup2(saved, 2);
-    close(saved);
-    std::string out;
-    lseek(fd, 0, SEEK_SET);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof(buffer))) > 0) out.append(buffer, size_t(n));
-    close(fd);
-    unlink(path);
-    return out;
+    return captureStandardError(work);
 }
 
 inline int countOf(const std::string& text, const std::string& what) {

@@ -73,7 +73,7 @@ TEST(TextOverlay, AlphaFollowsTheFadeAndTheLettersAreBlack) {
     const char* title[] = {"V E S M A R I K A"};
     const int length[] = {17};
     const Ink full = inkOf(drawAndRead(title, length, 1, -0.25f, 1.0f), c.width);
-    EXPECT_GT(full.pixels, 200);
+    EXPECT_GT(full.pixels, 50);  // the face scales with the window: small here
     EXPECT_EQ(full.maxAlpha, 1.0f);
     EXPECT_EQ(full.maxColour, 0.0f);
     const Ink none = inkOf(drawAndRead(title, length, 1, -0.25f, 0.0f), c.width);

@@ -1,6 +1,7 @@
 // The console writer's CR LF rule and the formatter's wvsprintf behaviour.
 #include "frame/console.h"
 #include "frame/format.h"
+#include "capture_stderr.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +11,6 @@
 
 namespace {
 
-// Runs `write` with standard error sent to a temporary file and returns what was written.
-template <typename F>
-std::string captureError(F write) {
-    std::fflush(stderr);
-    char path[] = "/tmp/vesmarika_console_XXXXXX";
-    const int fd = mkstemp(path);
-    const int saved = dup(2);
-    dup2(fd, 2);
-    write();
-    dup2(saved, 2);
-    close(saved);
-    std::string out;
-    lseek(fd, 0, SEEK_SET);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof(buffer))) > 0) out.append(buffer, size_t(n));
-    close(fd);
-    unlink(path);
-    return out;
-}
 
 std::string format(const char* fmt, ...) {
     char out[kFormatLimit];
@@ -52,24 +33,24 @@ TEST(ConsoleWriter, TranslatesLoneLineFeedsOnly) {
     };
     for (const Case& c : cases) {
         const std::string written =
-            captureError([&] { writeStream(c.in.data(), c.in.size(), consoleStreams[kStreamError]); });
+            captureStandardError([&] { writeStream(c.in.data(), c.in.size(), consoleStreams[kStreamError]); });
         EXPECT_EQ(written, c.out) << "input: " << c.in;
     }
 }
 
 TEST(ConsoleWriter, BinaryModeAndEmptyWritesPassBytesUnchanged) {
     const ConsoleStream binary{2, 0};
-    EXPECT_EQ(captureError([&] { writeStream("a\nb", 3, binary); }), "a\nb");
-    EXPECT_EQ(captureError([&] { writeStream("x", 0, consoleStreams[kStreamError]); }), "");
+    EXPECT_EQ(captureStandardError([&] { writeStream("a\nb", 3, binary); }), "a\nb");
+    EXPECT_EQ(captureStandardError([&] { writeStream("x", 0, consoleStreams[kStreamError]); }), "");
 }
 
 TEST(ConsoleLog, PrintMessageAddsOneLineEnd) {
-    EXPECT_EQ(captureError([] { printMessage("demo: %s\n", "VESMARIKA"); }), "demo: VESMARIKA\r\n\r\n");
-    EXPECT_EQ(captureError([] { printMessage("%s", ""); }), "\r\n");
-    EXPECT_EQ(captureError([] { printText("GLSL: %s: %s", "VS", "0:1(1): error\n"); }),
+    EXPECT_EQ(captureStandardError([] { printMessage("demo: %s\n", "VESMARIKA"); }), "demo: VESMARIKA\r\n\r\n");
+    EXPECT_EQ(captureStandardError([] { printMessage("%s", ""); }), "\r\n");
+    EXPECT_EQ(captureStandardError([] { printText("GLSL: %s: %s", "VS", "0:1(1): error\n"); }),
               "GLSL: VS: 0:1(1): error\r\n");
     // A percent sign arriving through %s (a compiler log, say) is printed as it is.
-    EXPECT_EQ(captureError([] { printMessage("GLSL PROG: %s", "100% broken"); }), "GLSL PROG: 100% broken\r\n");
+    EXPECT_EQ(captureStandardError([] { printMessage("GLSL PROG: %s", "100% broken"); }), "GLSL PROG: 100% broken\r\n");
 }
 
 TEST(Formatter, ConversionsMatchTheWindowsFormatter) {
@@ -93,6 +74,6 @@ TEST(Formatter, OutputIsCutAt1024BytesWithTerminator) {
     const int n = formatMessagef(out, kFormatLimit, "%s!", longText.c_str());
     EXPECT_EQ(n, 1023);
     EXPECT_EQ(std::string(out).size(), 1023u);
-    const std::string printed = captureError([&] { printMessage("%s", longText.c_str()); });
+    const std::string printed = captureStandardError([&] { printMessage("%s", longText.c_str()); });
     EXPECT_EQ(printed, std::string(1023, 'x') + "\r\n");
 }

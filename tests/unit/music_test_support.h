@@ -5,6 +5,7 @@
 #include "music/module_loader.h"
 #include "music/sequencer.h"
 #include "xm_test_writer.h"
+#include "capture_stderr.h"
 
 #include <gtest/gtest.h>
 
@@ -40,23 +41,3 @@ inline XmSong oneChannelSong(int rows, int16_t speed) {
     return song;
 }
 
-// Runs `write` with standard error sent to a temporary file and returns what was written.
-template <typename F>
-std::string captureStandardError(F write) {
-    std::fflush(stderr);
-    char path[] = "/tmp/vesmarika_music_XXXXXX";
-    const int fd = mkstemp(path);
-    const int saved = dup(2);
-    dup2(fd, 2);
-    write();
-    dup2(saved, 2);
-    close(saved);
-    std::string out;
-    lseek(fd, 0, SEEK_SET);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof(buffer))) > 0) out.append(buffer, size_t(n));
-    close(fd);
-    unlink(path);
-    return out;
-}
