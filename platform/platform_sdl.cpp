@@ -81,9 +81,12 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
         g_lastError = "no display";
         return false;
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // A busy X server can refuse a connection for a moment; try a few times before giving up.
+    constexpr int kConnectAttempts = 5;
+    for (int attempt = 1; SDL_Init(SDL_INIT_VIDEO) != 0; ++attempt) {
         g_lastError = SDL_GetError();
-        return false;
+        if (attempt == kConnectAttempts) return false;
+        SDL_Delay(200);
     }
     // Without a display SDL falls back to drawing off screen; the show needs a window.
     const char* driver = SDL_GetCurrentVideoDriver();

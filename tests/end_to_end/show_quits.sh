@@ -12,10 +12,10 @@ run_and() {  # $1: what to do once the window is up: escape | close
   local window=""  # this process's own window: GL tests may have windows of the same title open
   # Start-up (song render, stretch, every program build) can take minutes on a loaded
   # machine with software GL; the window and the text report come before it.
-  for _ in $(seq 1200); do
+  for _ in $(seq 300); do
     window=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
     [[ -n "$window" ]] && grep -q "hej mamma!" "$log" && break
-    sleep 0.1
+    sleep 0.4  # gently: every query is another connection to the X server the tests share
   done
   [[ -n "$window" ]] || { kill "$pid"; fail "no window appeared"; }
   sleep 1
