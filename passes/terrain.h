@@ -7,7 +7,7 @@
 // start-up; generated texture j is bound to unit j while the terrain draws.
 //
 //   createTerrain(mainSource, specs, count, silhouettes)
-//       a new terrain: one render target per spec (its one format at targetWidth x
+//       a new terrain: one render target per generated texture (its one format at targetWidth x
 //       targetHeight, no multisampling, no mipmaps) and its programs built. silhouettes
 //       may be null; when set its program is rebuilt with the terrain's.
 //   buildTerrainPrograms(terrain)

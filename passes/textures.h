@@ -1,7 +1,7 @@
 // textures.h: small textures made once at start-up instead of being stored.
 //
-//   bakeTexture(spec)     paints one texture: a render target of the spec's format and
-//                         size, a PP_VERT program from "common_functions.glsl" and the spec's
+//   bakeTexture(spec)     paints one texture: a render target of its format and
+//                         size, a PP_VERT program from "common_functions.glsl" and its
 //                         source, one full-screen quad (no clear), wrap GL_REPEAT. Returns the
 //                         texture name, or -1 when the program did not link. Leaves the
 //                         viewport at the texture's size and the window framebuffer bound.
