@@ -3,7 +3,9 @@
 #include "post/bloom.h"
 #include "post/depth_of_field.h"
 #include "post/final_pass.h"
+#include "passes/textures.h"
 #include "post/lens_flares.h"
+#include "post/lens_textures.h"
 #include "post/post_variables.h"
 #include "post/shading.h"
 #include "scenes/frame_targets.h"
@@ -33,4 +35,14 @@ void renderPostChain() {
     getBloomTextures(bloomLevels, kBloomLevels);
     renderLensFlares(texture(&shadingTarget, kShadedColour), bloomLevels, kBloomLevels);
     renderFinalPass();
+}
+
+void startUpPostChain() {
+    createBloom(3, 1);
+    createLensTextures();
+    createPostPrograms();
+    createNoiseTexture();
+    createDepthOfField();
+    createLensFlares();
+    paintLensTextures();
 }

@@ -119,13 +119,7 @@ void initShow() {
     initCoastScene();
     // mothership scene
     // monument scene
-    createBloom(3, 1);
-    createLensTextures();
-    createPostPrograms();
-    createNoiseTexture();
-    createDepthOfField();
-    createLensFlares();
-    paintLensTextures();
+    startUpPostChain();  // bloom, lens textures, programs, noise, depth of field, flares, lens painting
     createTextFont();
 }
 

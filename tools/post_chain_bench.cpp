@@ -177,13 +177,7 @@ int main(int argc, char** argv) {
     frameState.quadMesh = createQuadMesh();
     createFrameTargets(windowWidth, windowHeight);
     uploadCommon();
-    createBloom(3, 1);
-    createLensTextures();
-    createPostPrograms();
-    createNoiseTexture();
-    createDepthOfField();
-    createLensFlares();
-    paintLensTextures();
+    startUpPostChain();
     createTextFont();
     SourceList* list = newSourceList();
     appendSource(list, copyEmbeddedText("common_uniforms.glsl", nullptr));

@@ -191,13 +191,7 @@ inline const std::string& ensurePostChain() {
         if (!frameState.quadMesh) frameState.quadMesh = createQuadMesh();
         createFrameTargets(windowWidth, windowHeight);
         uploadCommon();
-        createBloom(3, 1);
-        createLensTextures();
-        createPostPrograms();
-        createNoiseTexture();
-        createDepthOfField();
-        createLensFlares();
-        paintLensTextures();
+        startUpPostChain();
         gbufferWriter();
     });
     quietVariables();
