@@ -11,7 +11,6 @@
 #include "sync/sync.h"
 
 bool running = false;
-int syncPlaybackFlag = 0;
 int64_t timeBaseFrequency = 1;
 int64_t timeBaseStart = 0;
 
@@ -36,6 +35,11 @@ void printTextReport() {
 double elapsedSeconds() {
     if (g_virtualClock) return *g_virtualClock;
     return double(plat_counter() - timeBaseStart) / double(timeBaseFrequency);
+}
+
+double musicSeconds() {
+    if (g_virtualClock) return *g_virtualClock;
+    return songPositionSeconds();
 }
 
 void setVirtualClock(const double* seconds) { g_virtualClock = seconds; }
@@ -83,10 +87,11 @@ void startUpShow(int width, int height, bool fullScreen) {
 }
 
 void renderFrame() {
-    if (elapsedSeconds() > kShowLengthSeconds) running = false;
+    const double realTime = elapsedSeconds();
+    if (realTime > kShowLengthSeconds) running = false;
     pumpMessages();
-    updateSyncVariables();
-    renderScene();
+    updateSyncVariables(musicSeconds());
+    renderScene(float(realTime));
     if (keyPressed(kVirtualKeyEscape)) running = false;
 }
 

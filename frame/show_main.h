@@ -4,14 +4,17 @@
 //   startUpShow(width, height, fullScreen), runFrame(), shutDownShow()  the three phases
 //       of showMain, callable one by one; the show itself always starts 1280 x 720 full
 //       screen. The capture program starts windowed at its own size and drives the frames.
-//   renderFrame()         one frame without presenting it: end check, message pump, sync
-//                         update, scene and post chain. runFrame() = renderFrame + swap.
-//   elapsedSeconds()      seconds since the window was created (performance counter),
-//                         or the virtual clock when one is set.
-//   setVirtualClock(s), virtualClock()  while s is not null, elapsedSeconds() and the music
-//                         clock (songPositionSeconds) read *s instead of the counter and
-//                         the audio device, and start-up seeds the random generator with 0:
-//                         the capture program's repeatable clock. Set it before start-up.
+//   renderFrame()         one frame without presenting it: reads the two clocks once, end
+//                         check, message pump, sync update (music clock), scene and post
+//                         chain (real time). runFrame() = renderFrame + swap.
+//   elapsedSeconds()      the real-time clock: seconds since the window was created
+//                         (performance counter), or the virtual clock when one is set.
+//   musicSeconds()        the music clock: the audio device's playback position
+//                         (songPositionSeconds), or the virtual clock when one is set.
+//   setVirtualClock(s), virtualClock()  while s is not null, both clocks read *s instead of
+//                         the counter and the audio device, and start-up seeds the random
+//                         generator with 0: the capture program's repeatable clock. Set it
+//                         before start-up.
 //   pumpMessages(), keyPressed(vk), swapBuffers()  the message pump, the 256-entry key
 //                         table of the latest pump (Windows virtual-key codes), presenting.
 #pragma once
@@ -21,7 +24,6 @@ constexpr double kShowLengthSeconds = 336.0;
 constexpr int kVirtualKeyEscape = 27;
 
 extern bool running;           // cleared by the end conditions and by the quit message
-extern int syncPlaybackFlag;   // 1 once start-up is complete: the sync update runs
 extern int64_t timeBaseFrequency;
 extern int64_t timeBaseStart;
 
@@ -35,6 +37,7 @@ void runFrame();
 void shutDownShow();
 
 double elapsedSeconds();
+double musicSeconds();
 void setVirtualClock(const double* seconds);
 const double* virtualClock();
 void pumpMessages();

@@ -3,7 +3,6 @@
 
 #include "frame/console.h"
 #include "frame/runtime.h"
-#include "frame/show_main.h"
 #include "music/mixer.h"
 #include "music/module.h"
 #include "music/module_loader.h"
@@ -102,8 +101,6 @@ const float* soundtrackSamples(int* frames) {
 }
 
 double songPositionSeconds() {
-    // The capture program's virtual clock stands in for the device.
-    if (const double* seconds = virtualClock()) return *seconds;
     int64_t samples = 0;
     if (!plat_audio_position_samples(&samples)) return -1.0;
     return devicePositionSeconds(kPositionSamples, uint32_t(samples));

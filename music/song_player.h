@@ -8,8 +8,7 @@
 //   soundtrackSamples(&frames)  the finished soundtrack (interleaved stereo floats at
 //                          44,100 Hz) after renderSong, and its frame count; null before.
 //   songPositionSeconds()  the device's playback position in seconds; -1.0 when the
-//                          device cannot say. While a virtual clock is set
-//                          (frame/show_main.h) it reads that clock instead.
+//                          device cannot say.
 //   renderModule(bytes, size, &frames)  plays a song container ("song.bin" layout) into
 //                          a new buffer of interleaved stereo floats at 44,100 Hz until
 //                          the song runs past its last order (at most kMaxSongSeconds);

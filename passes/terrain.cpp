@@ -53,6 +53,9 @@ void generateTerrainTextures(Terrain* terrain) {
 }
 
 void drawTerrain(Terrain* terrain) {
+    // A program that failed to build would leave the fixed-function pipeline (or the last
+    // program used) drawing a full-screen quad over the picture.
+    if (!terrain->program.linked) return;
     glDepthFunc(GL_LEQUAL);
     bindRenderTarget(frameState.gbufferTarget, GL_FRAMEBUFFER);
     setViewport(frameState.gbufferTarget);

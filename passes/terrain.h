@@ -20,7 +20,8 @@
 //       (width, height, 0, 0)); leaves the default framebuffer bound.
 //   drawTerrain(terrain)
 //       draws into the G-buffer with depth test LEQUAL (so sky pixels at depth 1.0 still
-//       fill the cleared background), then sets GL_LESS again.
+//       fill the cleared background), then sets GL_LESS again. A terrain whose main
+//       program did not build draws nothing.
 //   terrainTexture(terrain, j)   the texture of generated texture j.
 //
 // The main program stays reachable (terrain->program) so a scene's prepare callback can

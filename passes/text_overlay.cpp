@@ -47,7 +47,8 @@ void createTextFont() {
     textFont.listBase = glGenLists(256);
     const int scaledPixels = kTextFontPixels * windowHeight / kTextDesignHeight;
     textFont.lineMetric = kTextLineMetric * windowHeight / kTextDesignHeight;
-    bindSyncVariable("txt_fade", &txtFade);
+    const SyncBinding bindings[] = {{"txt_fade", &txtFade, txtFade}};
+    bindSyncVariables(bindings);
     if (!plat_font_open("Euphemia", scaledPixels > 0 ? scaledPixels : 1)) {
         printMessage("No font found for the text overlay: the title and credits are not shown.");
         return;

@@ -10,6 +10,8 @@
 //                      draws, on again afterwards. No program is used.
 //   drawShowText(k)    k = 1: the title at y -0.25; k = 2: the six credit lines at y 0;
 //                      any other k draws nothing.
+//   measureShowTexts() the lengths of the title and credit lines, computed once before the
+//                      show starts (a module initialiser); drawShowText uses them.
 #pragma once
 #include <cstdint>
 

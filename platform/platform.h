@@ -11,9 +11,10 @@
 //       buffered RGBA8 / depth-24 surface and a GL context requested as 4.2
 //       compatibility profile. Returns false (with plat_last_error()) when no window
 //       or no context could be made; the caller decides what is fatal.
-//   plat_gl_proc(name)          entry point by name, null when the driver lacks it
-//                               (judged by context version and extension string, not
-//                               just by a non-null pointer: GLX hands out stubs).
+//   plat_gl_proc(name)          the entry point the window system gives for name, or null.
+//                               A non-null pointer does not prove the driver has the
+//                               function (GLX hands out stubs): the window code judges each
+//                               name by the context version and extension string.
 //   plat_pump(&quit, keys)      drains pending events; sets keys[vk] = 1 for every
 //                               key-down (Windows virtual-key numbering, Escape = 27)
 //                               and quit = true on window close / quit request.

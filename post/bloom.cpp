@@ -49,12 +49,13 @@ void buildBrightPassProgram() {
 
 void brightPass() {
     beginPass(&brightTarget);
-    glUseProgram(brightProgram.program);
-    glUniform1f(kLuminanceLocation, postVariables.bloomLuminance);
-    glUniform1f(kThresholdLocation, postVariables.bloomThreshold);
-    glUniform1f(kOffsetLocation, postVariables.bloomOffset);
-    bindTexture2D(0, texture(&shadingTarget, 0));
-    drawFullScreenQuad();
+    if (usePassProgram(&brightProgram)) {
+        glUniform1f(kLuminanceLocation, postVariables.bloomLuminance);
+        glUniform1f(kThresholdLocation, postVariables.bloomThreshold);
+        glUniform1f(kOffsetLocation, postVariables.bloomOffset);
+        bindTexture2D(0, texture(&shadingTarget, 0));
+        drawFullScreenQuad();
+    }
     generateMipmaps(&brightTarget);
 }
 
@@ -74,8 +75,8 @@ void createBloom(unsigned levelCount, int firstScale) {
 }
 
 void blurBloom(uint32_t inputTexture, int passes) {
-    glUseProgram(blurProgram.program);
     for (unsigned i = 0; i < bloom.levelCount; ++i) bloom.levelTexture[i] = inputTexture;
+    if (!usePassProgram(&blurProgram)) passes = 0;
     for (int pass = 0; pass < passes; ++pass) {
         for (unsigned i = 0; i < bloom.levelCount; ++i)
             gaussianPass(i, bloom.levelTexture[i], bloom.pingTarget[i], tapStep(i), 0.0f);

@@ -9,10 +9,13 @@
 //   brightPass()               shadingTarget colour -> brightTarget, then its mipmaps.
 //   createBloom(levels, firstScale)  level i gets scale firstScale * 2^i (at most
 //                              kMaxBloomLevels levels), its ping and pong targets; builds
-//                              the blur program (start-up; the show asks for 3 and 1).
+//                              the blur program (start-up; the show asks for kBloomLevels
+//                              and 1).
+//   kBloomLevels               the levels the show's chain makes, blurs and reads.
 //   blurBloom(input, passes)   every level starts from `input`; each pass blurs every level
-//                              horizontally then vertically. passes <= 0 leaves `input` as
-//                              every level. Ends with the window framebuffer and viewport.
+//                              horizontally then vertically. passes <= 0, or a blur program
+//                              that did not build, leaves `input` as every level. Ends with
+//                              the window framebuffer and viewport.
 //   getBloomTextures(out, n)   the first n level results (n at most kMaxBloomLevels).
 //   getLevelCount(), setLevelCount(n)  the levels the blur works on; n is kept within the
 //                              levels createBloom made.
@@ -20,6 +23,7 @@
 #include <cstdint>
 
 constexpr int kMaxBloomLevels = 4;
+constexpr int kBloomLevels = 3;
 
 void buildBrightPassProgram();
 void brightPass();

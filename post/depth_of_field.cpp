@@ -5,6 +5,7 @@
 #include "gpu/render_target.h"
 #include "platform/gl.h"
 #include "post/post_pass.h"
+#include "scenes/math.h"
 #include "sync/sync.h"
 
 #include <cmath>
@@ -67,16 +68,19 @@ void applyDepthOfField(uint32_t colourTexture, uint32_t distanceTexture) {
     const DepthOfFieldVariables& v = depthOfFieldVariables;
 
     beginPass(&cocTarget);
-    glUseProgram(maskProgram.program);
-    glUniform3f(kInfoLocation, v.plane, v.maxCoc, v.scale);
-    bindTexture2D(0, distanceTexture);
-    drawFullScreenQuad();
-
-    glUseProgram(blurProgram.program);
-    glUniform1i(kNumSamplesLocation, int(v.samples));
-    bindTexture2D(kCocUnit, texture(&cocTarget, 0));
+    if (usePassProgram(&maskProgram)) {
+        glUniform3f(kInfoLocation, v.plane, v.maxCoc, v.scale);
+        bindTexture2D(0, distanceTexture);
+        drawFullScreenQuad();
+    }
 
     beginPass(&dofBlurTarget);
+    if (!usePassProgram(&blurProgram)) {
+        beginPass(&dofResultTarget);  // cleared as in a drawn frame, and left empty
+        return;
+    }
+    glUniform1i(kNumSamplesLocation, truncateToInt(v.samples));
+    bindTexture2D(kCocUnit, texture(&cocTarget, 0));
     bindTexture2D(0, colourTexture);
     bindTexture2D(1, colourTexture);
     setStep(kInfoLocation, kLine90, 0.0f, dofBlurTarget);

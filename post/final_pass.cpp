@@ -12,13 +12,12 @@
 #include "scenes/camera.h"
 #include "scenes/frame_state.h"
 #include "scenes/frame_targets.h"
+#include "scenes/math.h"
 
 namespace {
 
 ShaderProgram finalProgram;
 ShaderProgram fxaaProgram;
-
-constexpr int kBloomLevels = 3;
 
 // Texture units of the final program.
 enum FinalUnit {
@@ -52,36 +51,37 @@ void letterboxBand(int windowHeight, float fraction, int* firstRow, int* rows) {
 }
 
 void renderFinalPass() {
-    const int textIndex = int(postVariables.textIndex);
+    const int textIndex = truncateToInt(postVariables.textIndex);
 
     bindRenderTarget(&finalTarget, GL_FRAMEBUFFER);
     setViewport(&finalTarget);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    uint32_t bloomLevels[kBloomLevels];
-    getBloomTextures(bloomLevels, kBloomLevels);
-    glUseProgram(finalProgram.program);
-    for (int i = 0; i < kBloomLevels; ++i) bindTexture2D(kFirstBloomUnit + i, bloomLevels[i]);
-    bindTexture2D(kLensOverlayUnit, lensOverlayTexture());
-    bindTexture2D(kDofUnit, depthOfFieldTexture());
-    bindTexture2D(kNoiseUnit, frameState.noiseTexture);
-    bindTexture2D(kFlareUnit, lensFlareTexture());
-    bindTexture2D(kStreakUnit, streakTexture());
-    bindTexture2D(kDirtyLensUnit, dirtyLensTexture());
-    bindTextureMultisample(kForwardUnit, texture(&forwardTarget, 0));
-    glUniform1f(kChromaticLocation, postVariables.chromaticAberration);
-    glUniform1i(kFontIndexLocation, textIndex);
-    glUniform1f(kBrightLocation, postVariables.brightness);
-    glUniform1i(kGradeLocation, int(postVariables.grade));
-    bindCommon();
-    drawFullScreenQuad();
-    unbindCommon();
+    if (usePassProgram(&finalProgram)) {
+        uint32_t bloomLevels[kBloomLevels];
+        getBloomTextures(bloomLevels, kBloomLevels);
+        for (int i = 0; i < kBloomLevels; ++i) bindTexture2D(kFirstBloomUnit + i, bloomLevels[i]);
+        bindTexture2D(kLensOverlayUnit, lensOverlayTexture());
+        bindTexture2D(kDofUnit, depthOfFieldTexture());
+        bindTexture2D(kNoiseUnit, frameState.noiseTexture);
+        bindTexture2D(kFlareUnit, lensFlareTexture());
+        bindTexture2D(kStreakUnit, streakTexture());
+        bindTexture2D(kDirtyLensUnit, dirtyLensTexture());
+        bindTextureMultisample(kForwardUnit, texture(&forwardTarget, 0));
+        glUniform1f(kChromaticLocation, postVariables.chromaticAberration);
+        glUniform1i(kFontIndexLocation, textIndex);
+        glUniform1f(kBrightLocation, postVariables.brightness);
+        glUniform1i(kGradeLocation, truncateToInt(postVariables.grade));
+        bindCommon();
+        drawFullScreenQuad();
+        unbindCommon();
+    }
 
     unbindRenderTarget();
     int firstRow = 0, rows = 0;
     letterboxBand(windowHeight, frameState.letterbox, &firstRow, &rows);
     glViewport(0, firstRow, windowWidth, rows);
-    glUseProgram(fxaaProgram.program);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // the whole window: the bars stay black
+    if (!usePassProgram(&fxaaProgram)) return;
     bindTexture2D(kFinalImageUnit, texture(&finalTarget, 0));
     bindTexture2D(kTextUnit, texture(&textTarget, 0));
     glUniform1i(kFontIndexLocation, textIndex);

@@ -6,6 +6,7 @@
 #include "platform/gl.h"
 #include "post/post_pass.h"
 #include "post/post_variables.h"
+#include "scenes/math.h"
 #include "scenes/camera.h"
 #include "sync/sync.h"
 
@@ -70,22 +71,21 @@ void renderLensFlares(uint32_t shadedColour, const uint32_t* bloomLevels, int co
 
     // Without ghosts or below a closed door the images are black: clear them, skip the passes.
     beginPass(&flareTarget);
-    if (int(v.ghostSamples) > 0) {
-        glUseProgram(ghostProgram.program);
+    const int ghostSamples = truncateToInt(v.ghostSamples);
+    if (ghostSamples > 0 && usePassProgram(&ghostProgram)) {
         glUniform4f(kInfoLocation, v.ghostStep, v.ghostPower, v.haloStep, v.haloPower);
-        glUniform1i(kGhostSamplesLocation, int(v.ghostSamples));
+        glUniform1i(kGhostSamplesLocation, ghostSamples);
         for (int i = 0; i < count; ++i) bindTexture2D(i, bloomLevels[i]);
         drawFullScreenQuad();
     }
 
-    if (!(postVariables.siloDoor > 0.0f)) {
+    if (!(postVariables.siloDoor > 0.0f) || !usePassProgram(&streakProgram)) {
         beginPass(&streakTargets[0]);
         lastStreakTexture = texture(&streakTargets[0], 0);
         return;
     }
-    glUseProgram(streakProgram.program);
     bindCommon();
-    glUniform1i(kStreakSamplesLocation, int(v.streakSamples));
+    glUniform1i(kStreakSamplesLocation, truncateToInt(v.streakSamples));
     glUniform1f(kWeightLocation, v.streakWeight);
     glUniform1f(kStepScaleLocation, v.streakStepScale);
     glUniform1f(kSampleAttLocation, v.streakAttenuation);

@@ -83,7 +83,7 @@ PointSet generatePointSet(const PointSetSpec& spec) {
 // Draws the point sets [first, first + count) as additive sprites, `spriteCount` sprite
 // textures chosen by vertex index.
 void drawSprites(int first, int count, int spriteCount) {
-    glUseProgram(spriteProgram.program);
+    if (!usePassProgram(&spriteProgram)) return;
     glUniform1i(kNumDirtyTexturesLocation, spriteCount);
     glEnable(GL_PROGRAM_POINT_SIZE);
     glEnable(GL_BLEND);
@@ -134,9 +134,10 @@ void paintLensTextures() {
 
     // The blur's own target is reused by the bloom every frame: keep a copy.
     beginPass(&lensOverlayTarget);
-    glUseProgram(copyProgram.program);
-    bindTexture2D(0, blurred);
-    drawFullScreenQuad();
+    if (usePassProgram(&copyProgram)) {
+        bindTexture2D(0, blurred);
+        drawFullScreenQuad();
+    }
 
     beginPass(&dirtyLensTarget);
     for (int i = 0; i < kDirtSpriteCount; ++i) bindTexture2D(kFirstSpriteUnit + i, dirtSprites[i]);

@@ -2,18 +2,18 @@
 
 #include "post/bloom.h"
 #include "post/depth_of_field.h"
-#include "post/final_pass.h"
 #include "passes/textures.h"
+#include "post/final_pass.h"
 #include "post/lens_flares.h"
 #include "post/lens_textures.h"
 #include "post/post_variables.h"
 #include "post/shading.h"
 #include "scenes/frame_targets.h"
+#include "scenes/math.h"
 
 namespace {
 
 enum ShadingAttachment { kShadedColour = 0, kShadedNormal = 1, kShadedDistance = 2 };
-constexpr int kBloomLevels = 3;
 
 }  // namespace
 
@@ -30,7 +30,7 @@ void renderPostChain() {
     shadeGBuffer();
     applyDepthOfField(texture(&shadingTarget, kShadedColour), texture(&shadingTarget, kShadedDistance));
     brightPass();
-    blurBloom(texture(&brightTarget, 0), int(postVariables.bloomPasses));
+    blurBloom(texture(&brightTarget, 0), truncateToInt(postVariables.bloomPasses));
     uint32_t bloomLevels[kBloomLevels];
     getBloomTextures(bloomLevels, kBloomLevels);
     renderLensFlares(texture(&shadingTarget, kShadedColour), bloomLevels, kBloomLevels);
@@ -38,7 +38,7 @@ void renderPostChain() {
 }
 
 void startUpPostChain() {
-    createBloom(3, 1);
+    createBloom(kBloomLevels, 1);
     createLensTextures();
     createPostPrograms();
     createNoiseTexture();

@@ -13,7 +13,6 @@
 //   bloomThreshold       bl_thr     bright-pass threshold (1)
 //   grade                pp_grade   colour grade 0..5 (0)
 //   fogExponent          fog_exp    shading fog exponent; 0 keeps fog off (0)
-//   choco                choco      written into the Common block (0)
 //   textIndex            txt_idx    0 no text, 1 title, 2 credits (0)
 //   siloDoor             silo_door  height below which streaks grow; bound by the
 //                                   volcanic scene (0)
@@ -28,7 +27,6 @@ struct PostVariables {
     float bloomThreshold = 1.0f;
     float grade = 0.0f;
     float fogExponent = 0.0f;
-    float choco = 0.0f;
     float textIndex = 0.0f;
     float siloDoor = 0.0f;
 };

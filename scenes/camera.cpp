@@ -3,7 +3,6 @@
 #include "frame/runtime.h"
 #include "frame/window.h"
 #include "platform/gl.h"
-#include "post/post_variables.h"
 #include "scenes/frame_state.h"
 #include "scenes/show_variables.h"
 
@@ -101,7 +100,7 @@ void writeCommonImage(const Mat4& view, const Mat4& projection) {
     put(kCommonSunDirection, Vec4(s.sunDirection));
     put(kCommonScreenSize, Vec4(float(windowWidth), float(windowHeight), s.showTime, s.realTime));
     put(kCommonFov, s.fov);
-    put(kCommonChoco, postVariables.choco);
+    put(kCommonChoco, showVariables.choco);
 }
 
 void updateCommon() {

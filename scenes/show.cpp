@@ -1,7 +1,6 @@
 #include "scenes/show.h"
 
 #include "frame/console.h"
-#include "frame/show_main.h"
 #include "frame/window.h"
 #include "passes/mesh.h"
 #include "passes/sdf_object.h"
@@ -46,7 +45,7 @@ void bindShowVariables() {
         {"cam_yoff", &v.cameraOffset.y, 0},
         {"cam_zoff", &v.cameraOffset.z, 0},
         {"fog_exp", &post.fogExponent, 0},
-        {"choco", &post.choco, 0},
+        {"choco", &v.choco, 0},
         {"txt_idx", &post.textIndex, 0},
         {"time", &v.time, 0},
     };
@@ -85,12 +84,7 @@ void initShow() {
     // 1. sprite frames of the silhouettes (ship scene)
     bindShowVariables();  // 2.
     setCameraDefaults();  // 3.
-    createFrameTargets(windowWidth, windowHeight);  // 4.
-    frameState.realTime = 0;  // 5.
-    frameState.showTime = 0;
-    frameState.showDelta = 0;
-    frameState.quadMesh = createQuadMesh();  // 6.
-    createCommonBuffer();                    // 7.
+    startUpFrame(windowWidth, windowHeight);  // 4. to 7.
 
     // 8. Module start-ups, in this order: the tile texture, the scenes, the post chain,
     // the text font.
@@ -101,6 +95,15 @@ void initShow() {
     }
     startUpPostChain();  // bloom, lens textures, programs, noise, depth of field, flares, lens painting
     createTextFont();
+}
+
+void startUpFrame(int width, int height) {
+    createFrameTargets(width, height);
+    frameState.realTime = 0;
+    frameState.showTime = 0;
+    frameState.showDelta = 0;
+    if (!frameState.quadMesh) frameState.quadMesh = createQuadMesh();
+    if (!frameState.commonBuffer) createCommonBuffer();
 }
 
 Scene* selectScene(float sceneIndex) {
@@ -128,10 +131,10 @@ float stepShowClock(ShowClock* clock, float time) {
     return delta;
 }
 
-void renderScene() {
+void renderScene(float realTime) {
     FrameState& s = frameState;
     s.letterbox = kLetterbox;
-    s.realTime = float(elapsedSeconds());
+    s.realTime = realTime;
     s.showDelta = stepShowClock(&showClock, showVariables.time);
     s.showTime = showVariables.time;
 

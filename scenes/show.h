@@ -1,9 +1,15 @@
 // show.h: the scene table and the per-frame composition.
 //
 //   initShow()        start-up: binds the show-wide tracks, sets the camera defaults,
-//                     creates the frame targets, the full-screen quad and the Common
-//                     buffer, then runs every module's start-up in a fixed order.
-//   renderScene()     once per frame after the sync update: frame times, the scene that
+//                     startUpFrame at window size, then runs every module's start-up in
+//                     a fixed order.
+//   startUpFrame(w, h)  what every frame draws through, at w x h: the seven frame targets,
+//                     the frame clocks (realTime, showTime, showDelta) at 0, the full-screen
+//                     quad and the Common buffer. The show's, the GL tests' and the timing
+//                     tools' one frame start-up. Called again (another size) it makes the
+//                     targets again and keeps the quad and the buffer.
+//   renderScene(realTime)  once per frame after the sync update, with the real-time clock
+//                     (seconds since the window opened): frame times, the scene that
 //                     scene_idx picks (drawScene), then the post chain (always, also when
 //                     no scene was drawn).
 //   drawScene(scene)  one scene into the G-buffer, the text target and the forward target;
@@ -36,7 +42,8 @@ struct ShowClock {
 extern Scene* sceneTable[kSceneCount];
 
 void initShow();
-void renderScene();
+void startUpFrame(int width, int height);
+void renderScene(float realTime);
 void drawScene(const Scene& scene);
 Scene* selectScene(float sceneIndex);
 void overrideScene(int sceneIndex);

@@ -1,5 +1,6 @@
-// show_variables.h: the show-wide animated values of the camera, the scene choice and the
-// show clock, bound to their tracks by initShow.
+// show_variables.h: the show-wide animated values of the camera, the scene choice, the
+// show clock and the rest of what the Common block reads, bound to their tracks by
+// initShow.
 //
 // One program-wide record, `showVariables`. The sync update rewrites the fields before
 // every frame; values used as indices are truncated toward zero where they are used. The
@@ -10,6 +11,7 @@
 //   sceneIndex    scene_idx                     scene table index, 0..7 (0)
 //   cameraOffset  cam_xoff, cam_yoff, cam_zoff  eye shift along the camera's axes (0)
 //   time          time                          the show clock in seconds (0)
+//   choco         choco                         written into the Common block (0)
 #pragma once
 #include "scenes/math.h"
 
@@ -18,6 +20,7 @@ struct ShowVariables {
     float sceneIndex;
     Vec3 cameraOffset;
     float time;
+    float choco;
 };
 
 extern ShowVariables showVariables;

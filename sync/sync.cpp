@@ -1,9 +1,9 @@
 #include "sync/sync.h"
 
 #include "frame/console.h"
-#include "frame/show_main.h"
-#include "music/song_player.h"
 #include "resources/embedded.h"
+
+int syncPlaybackFlag = 0;
 
 namespace {
 
@@ -50,10 +50,8 @@ void bindSyncVariables(const SyncBinding* table, int count) {
     }
 }
 
-void updateSyncVariables() { updateSyncVariablesAt(songPositionSeconds()); }
-
-void updateSyncVariablesAt(double seconds) {
-    const double row = seconds * kSyncRowsPerSecond;
+void updateSyncVariables(double songSeconds) {
+    const double row = songSeconds * kSyncRowsPerSecond;
     if (syncPlaybackFlag != 1) return;
     for (int i = 0; i < g_sync.count; ++i) *g_sync.variables[i] = float(getTrackValue(g_sync.tracks[i], row));
 }

@@ -1,8 +1,9 @@
 // sync.h: sync variables bound to tracks and updated every frame from the music clock.
 //
 // Modules own their animated floats and bind them by track name during start-up; every
-// frame the update turns the playback time into a fractional row (8 rows per second) and
-// writes each bound variable from its track (track.h). Nothing is written back.
+// frame the frame loop hands the update the music clock, which it turns into a fractional
+// row (8 rows per second) and writes each bound variable from its track (track.h).
+// Nothing is written back.
 //
 //   initSync()                  the device "sync" over the embedded table: track "x" is
 //                               the entry "sync_x.track". Fatal "out of memory?" on failure.
@@ -15,10 +16,11 @@
 //                               the variable to its start value and binds it. The one way
 //                               modules bind their variables; the count may be left out
 //                               when the table is an array.
-//   updateSyncVariables()       updateSyncVariablesAt(songPositionSeconds()).
-//   updateSyncVariablesAt(s)    row = s * 8; while syncPlaybackFlag (show_main.h) is 1,
-//                               writes every bound variable from its track at that row,
-//                               in binding order. Allocation-free.
+//   syncPlaybackFlag            0 until the frame loop's start-up is complete and sets it
+//                               to 1; the update writes nothing while it is not 1.
+//   updateSyncVariables(s)      row = s * 8 for the music clock s in seconds; while
+//                               syncPlaybackFlag is 1, writes every bound variable from its
+//                               track at that row, in binding order. Allocation-free.
 //   shutdownSync()              destroys the device and its tracks and drops the bindings,
 //                               so a later update writes nothing.
 //   syncDevice()                the device; null before initSync and after shutdownSync.
@@ -44,8 +46,9 @@ template <int N>
 void bindSyncVariables(const SyncBinding (&table)[N]) {
     bindSyncVariables(table, N);
 }
-void updateSyncVariables();
-void updateSyncVariablesAt(double seconds);
+extern int syncPlaybackFlag;
+
+void updateSyncVariables(double songSeconds);
 void shutdownSync();
 SyncDevice* syncDevice();
 int syncBindingCount();

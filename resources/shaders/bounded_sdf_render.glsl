@@ -14,11 +14,7 @@ const float AO_DISTANCE = 5.0;
 const float AO_FALLOFF = 2.0;
 
 in vec3 frag_Position;
-layout(location = 0) out vec3 out_Albedo;
-layout(location = 1) out vec3 out_Specular;
-layout(location = 2) out vec3 out_Normal;
-layout(location = 3) out vec3 out_RME;
-layout(location = 4) out float out_AO;
+GBUFFER_OUTPUTS
 
 void main()
 {

@@ -13,15 +13,10 @@ SDF_VERT
 const float HIT_DISTANCE = 0.0055;  // times uScale
 const float AO_DISTANCE = 0.28;     // times uScale
 const float AO_FALLOFF = 2.0;
-const float HALF_DEGREE = 0.00873;  // radians per degree / 2
 const vec3 SUN = vec3(11.0, 1.5, 0.7);
 
 in vec3 frag_Position;
-layout(location = 0) out vec3 out_Albedo;
-layout(location = 1) out vec3 out_Specular;
-layout(location = 2) out vec3 out_Normal;
-layout(location = 3) out vec3 out_RME;
-layout(location = 4) out float out_AO;
+GBUFFER_OUTPUTS
 
 void main()
 {
@@ -35,7 +30,7 @@ void main()
     float t;
     if (!sdfMarch(o, d, maxt, HIT_DISTANCE * uScale, t)) discard;
     // Settle on the surface, one pixel footprint short of it.
-    float footprint = t * 2.0 * sin(u_FOV * HALF_DEGREE) / u_ScreenSize.x;
+    float footprint = common_pixelFootprint(t, u_FOV, u_ScreenSize.x);
     t += fSceneCheap(o + t * d - uSDFOrigin, 0.0) - footprint;
     vec3 p = o + t * d;
     vec4 q = u_WorldToClip * vec4(p, 1.0);

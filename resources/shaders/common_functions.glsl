@@ -11,10 +11,16 @@
 //   GGX(NdotL, NdotV, NdotH, roughness, F)  Cook-Torrance specular with the GGX normal
 //                                        distribution; F is Fresnel()'s result.
 //   GetCameraDirection(xy, clipToWorld)  unnormalised world ray through clip point xy.
+//   common_pixelFootprint(t, fov, width) width in world units of one pixel at distance t,
+//                                        for a vertical field of view of fov degrees
+//                                        over width pixels.
 //   PP_VERT                              whole vertex stage of a full-screen pass: input
 //                                        in_QuadCoord (location 0), output UV.
 //   TER_VERT                             whole vertex stage of a terrain: input ScreenPos
 //                                        (location 0), outputs UV, rayOrigin, rayDirection.
+//   GBUFFER_OUTPUTS                      the G-buffer's fragment outputs in attachment
+//                                        order: out_Albedo, out_Specular, out_Normal,
+//                                        out_RME (locations 0..3, vec3), out_AO (4, float).
 //
 // Programs that do not list "common_uniforms.glsl" include this file too (texture painters,
 // post passes), so only macro bodies may read the Common block: a macro is compiled only
@@ -105,6 +111,13 @@ vec3 GetCameraDirection(vec2 xy, mat4 clipToWorld)
     return deep.xyz / deep.w - middle.xyz / middle.w;
 }
 
+const float COMMON_HALF_DEGREE = 0.00873;  // pi / 360: half a degree in radians
+
+float common_pixelFootprint(float t, float fovDegrees, float widthPixels)
+{
+    return t * 2.0 * sin(fovDegrees * COMMON_HALF_DEGREE) / widthPixels;
+}
+
 #define PP_VERT \
 layout(location = 0) in vec4 in_QuadCoord; \
 out vec2 UV; \
@@ -126,3 +139,10 @@ void main() \
     rayOrigin = u_CameraPosition; \
     rayDirection = GetCameraDirection(ScreenPos.xy, u_ClipToWorld); \
 }
+
+#define GBUFFER_OUTPUTS \
+layout(location = 0) out vec3 out_Albedo; \
+layout(location = 1) out vec3 out_Specular; \
+layout(location = 2) out vec3 out_Normal; \
+layout(location = 3) out vec3 out_RME; \
+layout(location = 4) out float out_AO;

@@ -8,9 +8,13 @@
 //   common_curlNoise(v, e)  unit vector built from the gradient of common_noise
 //                           (central differences of step e); 0 where the gradient
 //                           components are all equal.
+//   common_sineHash(p)      vec2 -> 0..1, the classic sine hash.
+//   common_simplex(p)       2D simplex noise, about -1..1: three corners with gradients
+//                           from common_sineHash, falloff (0.5 - r^2)^4.
 //
-// All hashes are arithmetic (no sine), so they give the same values in every stage,
-// compute included.
+// The common_hash family is arithmetic (no sine), so it gives the same values in every
+// stage, compute included. The sine hash and the simplex noise built on it are what the
+// coast's baked bump pattern and its snow share, so both draw the same grain.
 
 const float COMMON_HASH_SCALE = 0.1031;
 
@@ -70,4 +74,34 @@ vec3 common_curlNoise(vec3 v, float e)
     vec3 c = vec3(g.y - g.z, g.z - g.x, g.x - g.y);
     float len = length(c);
     return len > MIN_LENGTH ? c / len : vec3(0.0);
+}
+
+float common_sineHash(vec2 p)
+{
+    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453123);
+}
+
+// Unit gradient of a simplex corner, its angle from the sine hash.
+vec2 common_simplexGradient(vec2 corner)
+{
+    const float TAU = 6.2831853;
+    float angle = TAU * common_sineHash(corner);
+    return vec2(cos(angle), sin(angle));
+}
+
+float common_simplex(vec2 p)
+{
+    const float SKEW = 0.366025404;    // (sqrt(3) - 1) / 2
+    const float UNSKEW = 0.211324865;  // (3 - sqrt(3)) / 6
+    const float SCALE = 70.0;
+    vec2 i = floor(p + (p.x + p.y) * SKEW);
+    vec2 a = p - i + (i.x + i.y) * UNSKEW;
+    vec2 o = a.x > a.y ? vec2(1.0, 0.0) : vec2(0.0, 1.0);
+    vec2 b = a - o + UNSKEW;
+    vec2 c = a - 1.0 + 2.0 * UNSKEW;
+    vec3 h = max(0.5 - vec3(dot(a, a), dot(b, b), dot(c, c)), 0.0);
+    vec3 n = h * h * h * h
+             * vec3(dot(a, common_simplexGradient(i)), dot(b, common_simplexGradient(i + o)),
+                    dot(c, common_simplexGradient(i + 1.0)));
+    return SCALE * (n.x + n.y + n.z);
 }

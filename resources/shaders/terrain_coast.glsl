@@ -20,11 +20,7 @@ in vec2 UV;
 in vec3 rayOrigin;
 in vec3 rayDirection;
 
-layout(location = 0) out vec3 out_Albedo;
-layout(location = 1) out vec3 out_Specular;
-layout(location = 2) out vec3 out_Normal;
-layout(location = 3) out vec3 out_RME;
-layout(location = 4) out float out_AO;
+GBUFFER_OUTPUTS
 
 const int OBJECT_TERRAIN = 0;
 const int OBJECT_WATER = 1;
@@ -52,7 +48,6 @@ const float INV_LOG2_TAIL = 1.0 / log2(0.5 * 257.0);
 const int MARCH_STEPS = 100;
 const float MARCH_PRECISION = 0.0025;
 const int REFINE_STEPS = 3;
-const float HALF_DEGREE = 0.00873;  // pi / 360: half a field-of-view degree in radians
 const int SHADOW_STEPS = 20;
 const float SHADOW_REACH = 800.0;
 const float SHADOW_LIFT = 4.0;
@@ -200,7 +195,7 @@ float geometryDistance(vec3 p)
 // Width of one pixel at distance t.
 float pixelFootprint(float t)
 {
-    return t * 2.0 * sin(uFOV * HALF_DEGREE) / iResolution.x;
+    return common_pixelFootprint(t, uFOV, iResolution.x);
 }
 
 float intersect(vec3 ro, vec3 rd, out Probe probe)
@@ -232,39 +227,14 @@ float calcShadow(vec3 ro, vec3 rd, float extra)
     return m;
 }
 
-// The same simplex noise the bump texture is baked from ("terrain_textura.glsl"), so the
+// Snow cover added to the ground colour; i fades the finest two octaves with distance. The
+// simplex noise is the one the bump texture is baked from ("terrain_textura.glsl"), so the
 // snow patches and the bump pattern share one grain.
-float sineHash(vec2 p)
-{
-    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453123);
-}
-
-vec2 cornerGradient(vec2 i)
-{
-    float angle = 6.2831853 * sineHash(i);
-    return vec2(cos(angle), sin(angle));
-}
-
-float simplex(vec2 p)
-{
-    const float SKEW = 0.366025404;
-    const float UNSKEW = 0.211324865;
-    vec2 i = floor(p + (p.x + p.y) * SKEW);
-    vec2 a = p - i + (i.x + i.y) * UNSKEW;
-    vec2 o = a.x > a.y ? vec2(1.0, 0.0) : vec2(0.0, 1.0);
-    vec2 b = a - o + UNSKEW;
-    vec2 c = a - 1.0 + 2.0 * UNSKEW;
-    vec3 h = max(0.5 - vec3(dot(a, a), dot(b, b), dot(c, c)), 0.0);
-    vec3 n = h * h * h * h
-             * vec3(dot(a, cornerGradient(i)), dot(b, cornerGradient(i + o)), dot(c, cornerGradient(i + 1.0)));
-    return 70.0 * (n.x + n.y + n.z);
-}
-
-// Snow cover added to the ground colour; i fades the finest two octaves with distance.
 vec3 snowtex(vec2 q, float i)
 {
-    return 0.45 - 2.0 * vec3(0.4, 0.6, 0.8) * simplex(q / 4.0) * simplex(11.0 * q) + i * simplex(55.0 * q)
-           + i * simplex(122.0 * q) + simplex(3.0 * q) + simplex(1.412 * q);
+    return 0.45 - 2.0 * vec3(0.4, 0.6, 0.8) * common_simplex(q / 4.0) * common_simplex(11.0 * q)
+           + i * common_simplex(55.0 * q) + i * common_simplex(122.0 * q) + common_simplex(3.0 * q)
+           + common_simplex(1.412 * q);
 }
 
 float grey(vec3 c)

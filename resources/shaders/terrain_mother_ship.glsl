@@ -10,11 +10,7 @@ in vec2 UV;
 in vec3 rayOrigin;
 in vec3 rayDirection;
 
-layout(location = 0) out vec3 out_Albedo;
-layout(location = 1) out vec3 out_Specular;
-layout(location = 2) out vec3 out_Normal;
-layout(location = 3) out vec3 out_RME;
-layout(location = 4) out float out_AO;
+GBUFFER_OUTPUTS
 
 const float SUN_DISC_GAIN = 100.0;
 const float SUN_DISC_FALLOFF = 0.99991;  // keeps the disc small and its peak near 2.7

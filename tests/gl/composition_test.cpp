@@ -77,8 +77,7 @@ protected:
     void SetUp() override {
         ensureGlContext(160, 90);
         captureConsole([&] {
-            createFrameTargets(windowWidth, windowHeight);
-            createCommonBuffer();
+            startUpFrame(windowWidth, windowHeight);
             createSdfObject(&sphere, 1, "empty_sdf.glsl", 150, 1.0f, "bounded_sdf_render.glsl");
         });
         buildSdfProgramFromText(&sphere, testSphereShape());

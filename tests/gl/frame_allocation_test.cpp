@@ -7,7 +7,6 @@
 // also prints the median thread CPU time of the frame's calls (the driver's main-thread
 // work included, the rendering threads not).
 #include "frame/runtime.h"
-#include "frame/show_main.h"
 #include "gl_test_context.h"
 #include "scenes/show.h"
 #include "sync/sync.h"
@@ -85,7 +84,6 @@ TEST(FrameAllocation, AFrameAllocatesNothing) {
     if (!VESMARIKA_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under the sanitizer";
     ensureGlContext(160, 90);
     static double clock = 0;
-    setVirtualClock(&clock);
     captureConsole([] {
         initSync();
         initShow();
@@ -108,8 +106,8 @@ TEST(FrameAllocation, AFrameAllocatesNothing) {
     // Show times across the scenes; every program has drawn once before counting starts.
     const double times[] = {10, 62, 105, 130, 150, 210, 240, 330};
     const auto frame = [] {
-        updateSyncVariables();
-        renderScene();
+        updateSyncVariables(clock);
+        renderScene(float(clock));
     };
     for (double t : times) {
         clock = t;
@@ -132,5 +130,4 @@ TEST(FrameAllocation, AFrameAllocatesNothing) {
     std::sort(seconds.begin(), seconds.end());
     std::printf("host-side frame work: median %.3f ms, max %.3f ms of thread CPU time over %zu frames\n",
                 seconds[seconds.size() / 2] * 1e3, seconds.back() * 1e3, seconds.size());
-    setVirtualClock(nullptr);
 }

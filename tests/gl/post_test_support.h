@@ -14,6 +14,7 @@
 #include "post/post_variables.h"
 #include "scenes/frame_state.h"
 #include "scenes/frame_targets.h"
+#include "scenes/show.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,8 @@ constexpr float kWorldScale = 100.0f;
 inline const float kCameraPosition[3] = {10.0f, 20.0f, 300.0f};
 inline const float kSunPoint[3] = {-400.0f, 900.0f, 250.0f};
 
-inline uint32_t& commonBuffer() {
-    static uint32_t buffer = 0;
-    return buffer;
-}
-
-// Writes the Common image the tests use and uploads it (the buffer is larger than the
-// 520-byte image so that any declaration of the block fits).
+// Writes the Common image the tests use and uploads it into the frame's Common buffer,
+// made larger than the 520-byte image so that any declaration of the block fits.
 inline void uploadCommon(float worldScale = kWorldScale, float realTime = 0.0f) {
     uint8_t image[1024] = {};
     float clipToWorld[16] = {};
@@ -50,11 +46,9 @@ inline void uploadCommon(float worldScale = kWorldScale, float realTime = 0.0f) 
     std::memcpy(image + kCommonSunDirection, kSunPoint, sizeof(kSunPoint));
     const float screen[4] = {float(windowWidth), float(windowHeight), 0.0f, realTime};
     std::memcpy(image + kCommonScreenSize, screen, sizeof(screen));
-    if (!commonBuffer()) glGenBuffers(1, &commonBuffer());
-    glBindBuffer(GL_UNIFORM_BUFFER, commonBuffer());
+    glBindBuffer(GL_UNIFORM_BUFFER, frameState.commonBuffer);
     glBufferData(GL_UNIFORM_BUFFER, sizeof(image), image, GL_STREAM_DRAW);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
-    frameState.commonBuffer = commonBuffer();
 }
 
 // The G-buffer writer: per sample (gl_SampleID) albedo, normal (already encoded 0..1),
@@ -188,8 +182,7 @@ inline const std::string& ensurePostChain() {
     built = true;
     ensureGlContext();
     console = captureConsole([] {
-        if (!frameState.quadMesh) frameState.quadMesh = createQuadMesh();
-        createFrameTargets(windowWidth, windowHeight);
+        startUpFrame(windowWidth, windowHeight);
         uploadCommon();
         startUpPostChain();
         gbufferWriter();

@@ -11,7 +11,6 @@
 // to rewrite the references, and look at them. A new scene adds its rows to kRows.
 #include "frame/module_initialisers.h"
 #include "frame/runtime.h"
-#include "frame/show_main.h"
 #include "gl_test_context.h"
 #include "post/final_pass.h"
 #include "scenes/frame_targets.h"
@@ -75,7 +74,6 @@ int nanCountOfFinalImage() {
 TEST(ScenePicture, EveryRowRendersItsSceneLikeItsReference) {
     ensureGlContext(kWidth, kHeight);
     static double clock = 0;
-    setVirtualClock(&clock);
     glViewport(0, 0, kWidth, kHeight);
     glEnable(GL_DEPTH_TEST);
     setRandomSeed(0);
@@ -92,8 +90,8 @@ TEST(ScenePicture, EveryRowRendersItsSceneLikeItsReference) {
         clock = row.showTime;
         overrideScene(row.scene);
         const std::string log = captureConsole([] {
-            updateSyncVariables();
-            renderScene();
+            updateSyncVariables(clock);
+            renderScene(float(clock));
         });
         EXPECT_EQ(log, "");
         EXPECT_EQ(nanCountOfFinalImage(), 0);
@@ -128,5 +126,4 @@ TEST(ScenePicture, EveryRowRendersItsSceneLikeItsReference) {
         EXPECT_LT(double(far) / double(picture.size()), 0.01);
     }
     overrideScene(-1);
-    setVirtualClock(nullptr);
 }

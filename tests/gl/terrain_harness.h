@@ -7,6 +7,7 @@
 #include "scenes/frame_state.h"
 #include "scenes/frame_targets.h"
 #include "scenes/math.h"
+#include "scenes/show.h"
 #include "gl_test_context.h"
 
 #include <png.h>
@@ -30,22 +31,15 @@ struct TerrainPicture {
     Mat4 clipToWorld;
 };
 
-// G-buffer, quad and Common buffer at width x height (made again when the size changes),
-// and the depth test on with GL_LESS as the show's start-up leaves it.
+// The show's frame start-up at width x height (made again when the size changes), and the
+// depth test on with GL_LESS as the show's start-up leaves it.
 inline void setUpTerrainFrame(int width, int height) {
     ensureGlContext();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     static int madeWidth = 0, madeHeight = 0;
     if (madeWidth == width && madeHeight == height) return;
-    captureConsole([&] { createFrameTargets(width, height); });
-    if (!frameState.quadMesh) frameState.quadMesh = createQuadMesh();
-    if (!frameState.commonBuffer) {
-        glGenBuffers(1, &frameState.commonBuffer);
-        glBindBuffer(GL_UNIFORM_BUFFER, frameState.commonBuffer);
-        glBufferData(GL_UNIFORM_BUFFER, kCommonBytes, nullptr, GL_STREAM_DRAW);
-        glBindBuffer(GL_UNIFORM_BUFFER, 0);
-    }
+    captureConsole([&] { startUpFrame(width, height); });
     madeWidth = width;
     madeHeight = height;
 }

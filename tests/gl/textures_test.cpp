@@ -2,9 +2,9 @@
 // texture continuing the shared random generator.
 #include "frame/runtime.h"
 #include "gl_test_context.h"
-#include "passes/mesh.h"
 #include "passes/textures.h"
 #include "scenes/frame_state.h"
+#include "scenes/show.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 void ensureQuad() {
     ensureGlContext();
-    if (!frameState.quadMesh) frameState.quadMesh = createQuadMesh();
+    if (!frameState.quadMesh) captureConsole([] { startUpFrame(windowWidth, windowHeight); });
 }
 
 std::vector<float> readTexture(GLuint name, int width, int height) {

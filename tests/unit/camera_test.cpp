@@ -4,7 +4,6 @@
 #include "scenes/camera.h"
 #include "scenes/frame_state.h"
 #include "scenes/show_variables.h"
-#include "post/post_variables.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +131,7 @@ TEST_F(Camera, CommonImageLayout) {
     windowHeight = 720;
     showVariables.cameraIndex = 12;
     showVariables.cameraOffset = Vec3(3, 4, 5);
-    postVariables.choco = 0.75f;
+    showVariables.choco = 0.75f;
     frameState.sunDirection = Vec3(0.5f, -0.25f, 2);
     frameState.showTime = 123.5f;
     frameState.realTime = 130.25f;

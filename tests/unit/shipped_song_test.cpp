@@ -7,7 +7,7 @@
 #include "music/song_source.h"
 #include "music/stretch.h"
 #include "resources/embedded.h"
-#include "tools/bank_format.h"
+#include "tools/generators/bank_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,35 +1,13 @@
-// The composition's pure rules: which scene an index picks and the clamped time step.
+// The composition's pure rules: which scene an index picks, the clamped time step and the
+// scene registry's rows.
+#include "scenes/scene_registry.h"
 #include "scenes/show.h"
+#include "capture_stderr.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
-
-namespace {
-
-std::string stderrOf(float index, Scene** picked) {
-    std::fflush(stderr);
-    char path[] = "/tmp/vesmarika_show_test_XXXXXX";
-    const int fd = mkstemp(path);
-    const int saved = dup(2);
-    dup2(fd, 2);
-    *picked = selectScene(index);
-    dup2(saved, 2);
-    close(saved);
-    std::string out;
-    lseek(fd, 0, SEEK_SET);
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, size_t(n));
-    close(fd);
-    unlink(path);
-    return out;
-}
-
-}  // namespace
 
 TEST(Show, SceneIndexIsTruncatedAndCheckedAsUnsigned) {
     const struct {
@@ -47,7 +25,7 @@ TEST(Show, SceneIndexIsTruncatedAndCheckedAsUnsigned) {
     };
     for (const auto& c : cases) {
         Scene* picked = nullptr;
-        const std::string printed = stderrOf(c.index, &picked);
+        const std::string printed = captureStandardError([&] { picked = selectScene(c.index); });
         EXPECT_EQ(picked, c.scene < 0 ? nullptr : sceneTable[c.scene]) << c.index;
         if (*c.message) EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
         else EXPECT_EQ(printed, "") << c.index;
@@ -77,4 +55,20 @@ TEST(Show, TheFirstFrameStepsZeroAndStallsStepATenth) {
     };
     ShowClock clock = {0, false};
     for (const auto& f : frames) EXPECT_EQ(stepShowClock(&clock, f.time), f.delta) << f.time;
+}
+
+TEST(Show, TheRegistryPutsEachSceneIntoItsOwnSlotOnce) {
+    bool taken[kSceneCount] = {};
+    for (int i = 0; i < sceneModuleCount; ++i) {
+        const SceneModule& module = sceneModules[i];
+        ASSERT_GE(module.tableIndex, 0);
+        ASSERT_LT(module.tableIndex, kSceneCount);
+        EXPECT_FALSE(taken[module.tableIndex]) << "slot " << module.tableIndex << " registered twice";
+        taken[module.tableIndex] = true;
+        EXPECT_NE(module.scene, nullptr);
+        EXPECT_NE(module.startUp, nullptr);
+        EXPECT_EQ(findSceneModule(module.tableIndex), &module);
+    }
+    EXPECT_NE(findSceneModule(6), nullptr) << "the coast";
+    EXPECT_EQ(findSceneModule(kSceneCount), nullptr);
 }

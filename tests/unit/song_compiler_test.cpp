@@ -1,6 +1,6 @@
 // The song compiler: score parsing, tuning to the bank waves, and the "song.bin" layout
 // (range table, module header, packed patterns, instrument and sample headers).
-#include "tools/song_format.h"
+#include "tools/generators/song_format.h"
 
 #include <gtest/gtest.h>
 

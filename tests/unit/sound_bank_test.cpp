@@ -1,6 +1,6 @@
 // The sound bank builder: soundfont parsing on small synthetic files (good and malformed),
 // the instrument list, and the DLS collection it writes.
-#include "tools/bank_format.h"
+#include "tools/generators/bank_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,5 @@
 // Sync variables: bindings sharing tracks, the playback-flag gate, the clock-less time
 // of -1, the binding capacity and the scene switch of the shipped scene_idx track.
-#include "frame/show_main.h"
-#include "music/song_player.h"
 #include "sync/sync.h"
 #include "tests/unit/sync_test_files.h"
 
@@ -37,7 +35,7 @@ TEST_F(SyncBindings, TwoBindingsShareOneTrackLoadedOnceAndGetTheSameValue) {
     EXPECT_EQ(syncDevice()->trackCount, 1);
     EXPECT_EQ(syncTestFiles().lookups["sync_coast_sun_x.track"], 1);
 
-    updateSyncVariablesAt(29.0);  // row 232, halfway from 45 to 20
+    updateSyncVariables(29.0);  // row 232, halfway from 45 to 20
     EXPECT_FLOAT_EQ(coastSun, 32.5f);
     EXPECT_EQ(shipSun, coastSun);
 }
@@ -48,11 +46,11 @@ TEST_F(SyncBindings, VariablesKeepTheirValuesUntilTheFlagIsOne) {
     EXPECT_EQ(sun, 7.0f);  // binding writes nothing
     for (int flag : {0, 2, -1}) {
         syncPlaybackFlag = flag;
-        updateSyncVariablesAt(29.0);
+        updateSyncVariables(29.0);
         EXPECT_EQ(sun, 7.0f) << flag;
     }
     syncPlaybackFlag = 1;
-    updateSyncVariablesAt(29.0);
+    updateSyncVariables(29.0);
     EXPECT_FLOAT_EQ(sun, 32.5f);
 }
 
@@ -61,25 +59,26 @@ TEST_F(SyncBindings, UnreadableClockGivesFirstKeyValuesAndMissingTracksGiveZero)
     bindSyncVariable("coast_sun_x", &sun);
     bindSyncVariable("bright", &bright);
     bindSyncVariable("fog_exp", &fog);  // not in the table
-    updateSyncVariablesAt(-1.0);        // row -8
+    updateSyncVariables(-1.0);        // row -8
     EXPECT_EQ(sun, 45.0f);
     EXPECT_EQ(bright, -1.0f);
     EXPECT_EQ(fog, 0.0f);
-    updateSyncVariablesAt(0.0);  // row 0 lies before bright's first key at row 8
+    updateSyncVariables(0.0);  // row 0 lies before bright's first key at row 8
     EXPECT_EQ(sun, 45.0f);
     EXPECT_EQ(bright, -1.0f);
 }
 
-TEST_F(SyncBindings, UpdateReadsTheSongClock) {
-    float a = 7.0f, b = 7.0f;
-    bindSyncVariable("coast_sun_x", &a);
-    updateSyncVariables();
-    shutdownSync();
-    initSyncFrom(lookUpSyncTestFile);
-    bindSyncVariable("coast_sun_x", &b);
-    updateSyncVariablesAt(songPositionSeconds());
-    EXPECT_EQ(a, b);
-    EXPECT_NE(a, 7.0f);
+TEST_F(SyncBindings, ATableSetsTheStartValuesAndBindsInItsOrder) {
+    float sun = 7.0f, bright = 7.0f;
+    const SyncBinding table[] = {{"coast_sun_x", &sun, 1.5f}, {"bright", &bright, -2.0f}};
+    const int before = syncBindingCount();
+    bindSyncVariables(table);
+    EXPECT_EQ(sun, 1.5f);  // until the first update
+    EXPECT_EQ(bright, -2.0f);
+    EXPECT_EQ(syncBindingCount(), before + 2);
+    updateSyncVariables(-1.0);  // row -8: both tracks' first values
+    EXPECT_EQ(sun, 45.0f);
+    EXPECT_EQ(bright, -1.0f);
 }
 
 TEST_F(SyncBindings, BindingsBeyondTheCapacityAreRefused) {
@@ -87,7 +86,7 @@ TEST_F(SyncBindings, BindingsBeyondTheCapacityAreRefused) {
     for (float& v : variables) bindSyncVariable("coast_sun_x", &v);
     EXPECT_EQ(syncBindingCount(), kMaxSyncBindings);
     variables[kMaxSyncBindings] = 7.0f;
-    updateSyncVariablesAt(0.0);
+    updateSyncVariables(0.0);
     EXPECT_EQ(variables[kMaxSyncBindings - 1], 45.0f);
     EXPECT_EQ(variables[kMaxSyncBindings], 7.0f);
 }
@@ -98,7 +97,7 @@ TEST_F(SyncBindings, NothingIsWrittenAfterShutdown) {
     shutdownSync();
     EXPECT_EQ(syncDevice(), nullptr);
     EXPECT_EQ(syncBindingCount(), 0);
-    updateSyncVariablesAt(29.0);
+    updateSyncVariables(29.0);
     EXPECT_EQ(sun, 7.0f);
 }
 
@@ -107,11 +106,11 @@ TEST(SyncShippedTracks, SceneSwitchesFromCoastToShipExactlyAtRow464) {
     syncPlaybackFlag = 1;
     float scene = -1.0f;
     bindSyncVariable("scene_idx", &scene);
-    updateSyncVariablesAt(-1.0);
+    updateSyncVariables(-1.0);
     EXPECT_EQ(scene, 6.0f);
-    updateSyncVariablesAt(std::nextafter(58.0, 0.0));
+    updateSyncVariables(std::nextafter(58.0, 0.0));
     EXPECT_EQ(scene, 6.0f);
-    updateSyncVariablesAt(58.0);
+    updateSyncVariables(58.0);
     EXPECT_EQ(scene, 0.0f);
     shutdownSync();
     syncPlaybackFlag = 0;

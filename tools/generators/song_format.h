@@ -22,19 +22,20 @@
 //   and an effect (effect digit or letter plus two hex digits: F03, D00, ED2).
 #pragma once
 
-#include "tools/bank_format.h"
+#include "tools/generators/bank_format.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-struct EnvelopePoint {
+// A point of a score envelope (the module's own record is music/module.h's EnvelopePoint).
+struct ScoreEnvelopePoint {
     int tick = 0;
     int value = 0;
 };
 
 struct Envelope {
-    std::vector<EnvelopePoint> points;  // at most 12; off when empty
+    std::vector<ScoreEnvelopePoint> points;  // at most 12; off when empty
     int sustain = -1;
     int loopStart = -1, loopEnd = -1;
 };

@@ -5,7 +5,7 @@
 // The instrument list is the one the bank builder used for BANK.dls; the range table of
 // OUT.bin is read from that bank, wave by wave, and each instrument's relative note and
 // finetune tune its wave to the pitch the score writes. Exits 1 with a message on any error.
-#include "tools/song_format.h"
+#include "tools/generators/song_format.h"
 
 #include <cstdio>
 #include <fstream>

@@ -6,7 +6,7 @@
 // General MIDI soundfont and writes them as a DLS Level 1 collection of exactly 3,440,660
 // bytes. Exits 1 with a message when the soundfont is missing or malformed, a sample is
 // missing, or the waves do not fit.
-#include "tools/bank_format.h"
+#include "tools/generators/bank_format.h"
 
 #include <cstdio>
 #include <fstream>

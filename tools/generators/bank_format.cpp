@@ -1,4 +1,4 @@
-#include "tools/bank_format.h"
+#include "tools/generators/bank_format.h"
 
 #include <cctype>
 #include <cstring>

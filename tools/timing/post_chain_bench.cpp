@@ -26,9 +26,11 @@
 #include "post/post_variables.h"
 #include "post/shading.h"
 #include "resources/embedded.h"
+#include "scenes/camera.h"
 #include "scenes/frame_state.h"
 #include "scenes/frame_targets.h"
 #include "scenes/math.h"
+#include "scenes/show.h"
 
 #include <algorithm>
 #include <chrono>
@@ -94,8 +96,6 @@ void main() {
 )";
 
 ShaderProgram sceneProgram;
-uint32_t commonBuffer;
-
 void uploadCommon() {
     const Vec3 eye(0, 60, 300), target(0, 30, 0), up(0, 1, 0);
     const Mat4 view = lookAt(eye, target, up, Vec3(0));
@@ -110,11 +110,9 @@ void uploadCommon() {
     std::memcpy(image + kCommonSunDirection, sun, sizeof(sun));
     const float screen[4] = {float(windowWidth), float(windowHeight), 10.0f, 10.0f};
     std::memcpy(image + kCommonScreenSize, screen, sizeof(screen));
-    glGenBuffers(1, &commonBuffer);
-    glBindBuffer(GL_UNIFORM_BUFFER, commonBuffer);
+    glBindBuffer(GL_UNIFORM_BUFFER, frameState.commonBuffer);
     glBufferData(GL_UNIFORM_BUFFER, sizeof(image), image, GL_STATIC_DRAW);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
-    frameState.commonBuffer = commonBuffer;
 }
 
 void drawSyntheticScene() {
@@ -123,7 +121,7 @@ void drawSyntheticScene() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDepthFunc(GL_ALWAYS);
     glUseProgram(sceneProgram.program);
-    glBindBufferBase(GL_UNIFORM_BUFFER, kCommonBinding, commonBuffer);
+    bindCommon();
     drawMesh(frameState.quadMesh, GL_TRIANGLES);
     glDepthFunc(GL_LESS);
 
@@ -174,8 +172,7 @@ int main(int argc, char** argv) {
     showWindow = createWindow(width, height, false);
     glEnable(GL_DEPTH_TEST);
 
-    frameState.quadMesh = createQuadMesh();
-    createFrameTargets(windowWidth, windowHeight);
+    startUpFrame(windowWidth, windowHeight);
     uploadCommon();
     startUpPostChain();
     createTextFont();

@@ -1,6 +1,7 @@
 // Benchmark of the soundtrack stretch at the shipped song's length (1,580,592 frames of
-// noise), on one thread and on every core. Run by hand on a quiet machine, for example
-//   build/tools/vesmarika-stretch-benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// noise), on one thread and on every core. Run by hand on a quiet machine (configured with
+// -DVESMARIKA_BENCH=ON), for example
+//   build/tools/timing/vesmarika-stretch-benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "frame/runtime.h"
 #include "music/stretch.h"
 

@@ -1,4 +1,4 @@
-#include "tools/track_text.h"
+#include "tools/generators/track_text.h"
 
 #include <cerrno>
 #include <cmath>

@@ -8,7 +8,6 @@
 //
 //   usage: vesmarika-terrain-timing [--size WxH] [--time T] [--frames N]
 #include "frame/console.h"
-#include "frame/show_main.h"
 #include "frame/window.h"
 #include "passes/mesh.h"
 #include "passes/terrain.h"
@@ -18,6 +17,7 @@
 #include "scenes/frame_state.h"
 #include "scenes/frame_targets.h"
 #include "scenes/scene_registry.h"
+#include "scenes/show.h"
 #include "scenes/show_variables.h"
 #include "sync/sync.h"
 
@@ -56,7 +56,7 @@ constexpr int kCoastSceneIndex = 6;
 const Scene& coastScene() { return *findSceneModule(kCoastSceneIndex)->scene; }
 
 void drawCoastFrame(double seconds) {
-    updateSyncVariablesAt(seconds);
+    updateSyncVariables(seconds);
     const FrameState saved = frameState;
     frameState.showTime = showVariables.time;
     frameState.realTime = float(seconds);
@@ -86,19 +86,17 @@ int main(int argc, char** argv) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     buildCameraKeys();
-    createFrameTargets(width, height);
+    startUpFrame(width, height);
     frameState.aspect = float(width) / float(height);
     frameState.nearPlane = 0.1f;
     frameState.farPlane = 5000.0f;
-    frameState.quadMesh = createQuadMesh();
-    createCommonBuffer();
     initSync();
     ShowVariables& v = showVariables;
-    bindSyncVariable("cam_idx", &v.cameraIndex);
-    bindSyncVariable("cam_xoff", &v.cameraOffset.x);
-    bindSyncVariable("cam_yoff", &v.cameraOffset.y);
-    bindSyncVariable("cam_zoff", &v.cameraOffset.z);
-    bindSyncVariable("time", &v.time);
+    const SyncBinding bindings[] = {
+        {"cam_idx", &v.cameraIndex, 0}, {"cam_xoff", &v.cameraOffset.x, 0}, {"cam_yoff", &v.cameraOffset.y, 0},
+        {"cam_zoff", &v.cameraOffset.z, 0}, {"time", &v.time, 0},
+    };
+    bindSyncVariables(bindings);
     createTileTexture();
     syncPlaybackFlag = 1;
 

@@ -4,7 +4,7 @@
 //
 // The text format is described in track_text.h. A malformed text prints
 // "<IN.txt>:<line>: <what is wrong>" and exits 1 without writing OUT.track.
-#include "tools/track_text.h"
+#include "tools/generators/track_text.h"
 
 #include <cstdio>
 #include <fstream>
