@@ -1,6 +1,9 @@
 // Final pass and FXAA through the whole chain: the grades, brightness and gamma on a known
-// colour, the letterbox band, the forward layer and the text overlay's alpha.
+// colour, the letterbox band, the forward layer and the text overlay's alpha; a pass program
+// that did not build is never used.
+#include "gpu/program.h"
 #include "post/final_pass.h"
+#include "post/post_pass.h"
 #include "post_test_support.h"
 
 #include <algorithm>
@@ -154,4 +157,18 @@ TEST(PostFinal, TextAlphaFollowsTheFadeThroughTheTwoByTwoAverage) {
     postVariables.textIndex = 0.0f;
     renderFlatFrame();
     expectRgbNear(windowPixel(readWindow(), 80, 45), base, kWindowTolerance);
+}
+
+TEST(PostPass, AProgramThatDidNotBuildIsNotUsed) {
+    ensurePostChain();
+    ShaderProgram current{};
+    buildEmbeddedProgram(&current, {"common_functions.glsl", "copy_tex.glsl"});
+    ASSERT_TRUE(usePassProgram(&current));
+    const ShaderProgram failed{};  // never linked
+    EXPECT_FALSE(usePassProgram(&failed));
+    GLint inUse = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &inUse);
+    EXPECT_EQ(GLuint(inUse), current.program) << "the failed program must not replace the bound one";
+    glUseProgram(0);
+    destroyProgram(&current);
 }

@@ -114,6 +114,20 @@ TEST(TerrainPass, SkyOnlyTerrainFillsTheClearedBackgroundWithTheHostSky) {
     EXPECT_EQ(depthFunction, GL_LESS);
 }
 
+TEST(TerrainPass, ATerrainWhoseProgramFailedDrawsNothing) {
+    setUpTerrainFrame(kWidth, kHeight);
+    // A shape source has no main(): the build fails with its message and the terrain must
+    // not fall back to the fixed pipeline (or the last program) drawing the quad.
+    Terrain* terrain = nullptr;
+    const std::string console = captureConsole([&] { terrain = createTerrain("empty_sdf.glsl", nullptr, 0, nullptr); });
+    ASSERT_FALSE(terrain->program.linked);
+    EXPECT_NE(console.find("GLSL"), std::string::npos);
+    const TerrainCamera camera{Vec3(0, 0, 0), Vec3(0, 0, 1), Vec3(0, 1, 0), 60, 1, 1000, Vec3(0, 1, 0), 0, 0};
+    const TerrainPicture picture = drawTerrainPicture(terrain, camera, kWidth, kHeight);
+    for (float v : picture.rgb) ASSERT_EQ(v, 0.0f);
+    for (float v : picture.depth) ASSERT_EQ(v, 1.0f);
+}
+
 TEST(TerrainPass, CoastRaysThatMissTheLandAreSkyAtDepthOne) {
     setUpTerrainFrame(kWidth, kHeight);
     Terrain* terrain = buildQuietly("terrain_coast.glsl");
