@@ -82,6 +82,7 @@ void startUpShow(int width, int height, bool fullScreen) {
     renderSong();
     initSync();
     initShow();
+    warmUpScenes();
     startSongPlayback();
     syncPlaybackFlag = 1;
 }

@@ -8,6 +8,7 @@
 #include "passes/text_overlay.h"
 #include "passes/textures.h"
 #include "platform/gl.h"
+#include "platform/platform.h"
 #include "post/post_chain.h"
 #include "post/post_variables.h"
 #include "scenes/camera.h"
@@ -26,6 +27,13 @@ Scene emptyScene;
 
 ShowClock showClock = {0, false};
 int sceneOverride = -1;
+FrameTimings* frameTimings = nullptr;
+
+// Milliseconds since `start` (a performance-counter value) once the GL work is done.
+double finishedMsSince(int64_t start) {
+    glFinish();
+    return double(plat_counter() - start) * 1000.0 / double(plat_counter_frequency());
+}
 
 void bindShowVariables() {
     ShowVariables& v = showVariables;
@@ -131,6 +139,21 @@ float stepShowClock(ShowClock* clock, float time) {
     return delta;
 }
 
+void setFrameTimings(FrameTimings* timings) { frameTimings = timings; }
+
+void warmUpScenes() {
+    const float siloDoor = postVariables.siloDoor;
+    postVariables.siloDoor = 1.0f;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    for (const Scene* scene : sceneTable) {
+        drawScene(*scene);
+        renderPostChain();
+    }
+    glDisable(GL_SCISSOR_TEST);
+    postVariables.siloDoor = siloDoor;
+}
+
 void renderScene(float realTime) {
     FrameState& s = frameState;
     s.letterbox = kLetterbox;
@@ -138,9 +161,14 @@ void renderScene(float realTime) {
     s.showDelta = stepShowClock(&showClock, showVariables.time);
     s.showTime = showVariables.time;
 
+    if (frameTimings) glFinish();
+    const int64_t start = plat_counter();
     const float sceneIndex = sceneOverride >= 0 ? float(sceneOverride) : showVariables.sceneIndex;
     if (const Scene* scene = selectScene(sceneIndex)) drawScene(*scene);
+    if (frameTimings) frameTimings->sceneMs = finishedMsSince(start);
+    const int64_t postStart = plat_counter();
     renderPostChain();
+    if (frameTimings) frameTimings->postMs = finishedMsSince(postStart);
 }
 
 void drawScene(const Scene& scene) {

@@ -14,6 +14,16 @@
 //                     no scene was drawn).
 //   drawScene(scene)  one scene into the G-buffer, the text target and the forward target;
 //                     frameState is restored afterwards, so a scene's changes last one frame.
+//   warmUpScenes()    draws every scene and the post chain once into a one-pixel scissor
+//                     box (start-up, after initShow): the software rasteriser compiles a
+//                     program, for the targets it draws into, at its first draw, so the
+//                     first frames of the show would otherwise pay every compile. The
+//                     streak pass is opened for it; the clocks, the show clock's state and
+//                     the simulations are left as they were (time step 0).
+//   setFrameTimings(t)  while t is not null, renderScene waits for the GL work (glFinish)
+//                     before the scene, between the scene and the post chain and after it,
+//                     and writes the two durations in milliseconds to *t. For timing runs:
+//                     the waits stall the pipeline.
 //   sceneTable        the eight scenes by index, filled by initShow from the scene
 //                     registry (scene_registry.h); a slot without a module holds an empty
 //                     scene.
@@ -34,6 +44,11 @@ constexpr int kSceneCount = 8;
 constexpr float kLetterbox = 0.74f;
 constexpr float kMaxShowDelta = 0.1f;
 
+struct FrameTimings {
+    double sceneMs;
+    double postMs;
+};
+
 struct ShowClock {
     float previous;
     bool started;
@@ -45,6 +60,8 @@ void initShow();
 void startUpFrame(int width, int height);
 void renderScene(float realTime);
 void drawScene(const Scene& scene);
+void warmUpScenes();
+void setFrameTimings(FrameTimings* timings);
 Scene* selectScene(float sceneIndex);
 void overrideScene(int sceneIndex);
 float clampShowDelta(float previous, float current);

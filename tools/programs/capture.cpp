@@ -17,6 +17,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -36,7 +37,7 @@ namespace {
 
 const char* const kUsage =
     "usage: vesmarika-capture [--size WxH] (--time T [--time T ...] | --from A --to B [--fps N])\n"
-    "                         [--scene N] [--out PATH] [--mp4 PATH] [--wav PATH]";
+    "                         [--scene N] [--timings] [--out PATH] [--mp4 PATH] [--wav PATH]";
 
 const char* const kHelp =
     "Renders the show at chosen times with a virtual clock and writes what the window shows.\n"
@@ -48,6 +49,9 @@ const char* const kHelp =
     "  --scene N      draw scene N (0 to 7) whatever the scene_idx track says, e.g. the\n"
     "                 scenes the show never selects (1, 5, 7); everything else still\n"
     "                 follows the tracks at the captured times\n"
+    "  --timings      after each frame print \"timing: scene S ms, post P ms\" (the GL work\n"
+    "                 of the scene and of the post chain, each waited for), and the medians\n"
+    "                 at the end\n"
     "  --out PATH     the PNG file for a single time, else a folder that receives\n"
     "                 frame_00000.png, frame_00001.png, ... (created when missing)\n"
     "  --mp4 PATH     also an H.264 MP4 of the frames, through ffmpeg found on PATH; with\n"
@@ -70,6 +74,7 @@ struct Options {
     const char* mp4 = nullptr;
     const char* wav = nullptr;
     int scene = -1;  // -1: the scene scene_idx picks
+    bool timings = false;
 };
 
 [[noreturn]] void usageError(const char* problem, const char* argument = "") {
@@ -107,6 +112,10 @@ Options parseArguments(int argc, char** argv) {
         if (!std::strcmp(option, "--help")) {
             std::printf("%s\n\n%s", kUsage, kHelp);
             std::exit(0);
+        }
+        if (!std::strcmp(option, "--timings")) {
+            o.timings = true;
+            continue;
         }
         if (i + 1 >= argc) usageError("unknown option or missing value: ", option);
         const char* value = argv[++i];
@@ -228,6 +237,11 @@ void printProgress(size_t done, size_t total, double time) {
     std::fflush(stdout);
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -268,9 +282,17 @@ int main(int argc, char** argv) {
     std::vector<png_bytep> rows(size_t(o.height));
     std::string path;
     int result = 0;
+    FrameTimings timings{};
+    std::vector<double> sceneMs, postMs;
+    if (o.timings) setFrameTimings(&timings);
     for (size_t i = 0; i < o.times.size() && result == 0; ++i) {
         clock = o.times[i];
         renderFrame();
+        if (o.timings) {
+            std::printf("timing: scene %.1f ms, post %.1f ms\n", timings.sceneMs, timings.postMs);
+            sceneMs.push_back(timings.sceneMs);
+            postMs.push_back(timings.postMs);
+        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -302,6 +324,9 @@ int main(int argc, char** argv) {
         }
         printProgress(i + 1, o.times.size(), clock);
     }
+    if (!sceneMs.empty())
+        std::printf("timing medians over %zu frames: scene %.1f ms, post %.1f ms\n", sceneMs.size(), median(sceneMs),
+                    median(postMs));
     if (o.mp4 && !finishEncoder(&encoder)) {
         std::fprintf(stderr, "vesmarika-capture: ffmpeg did not finish %s\n", o.mp4);
         result = 1;
