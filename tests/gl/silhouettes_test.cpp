@@ -220,7 +220,9 @@ TEST_F(SilhouettesTest, EachBillboardShowsItsFrameWhereItStands) {
         for (size_t i = 0; i < picture.depth.size(); ++i) {
             const float a = picture.rgba[4 * i + 3];
             ASSERT_TRUE(std::isfinite(picture.rgba[4 * i]) && std::isfinite(a));
-            if (a == 0.0f) ASSERT_EQ(picture.depth[i], 1.0f) << "pixel " << i;
+            if (a == 0.0f) {
+                ASSERT_EQ(picture.depth[i], 1.0f) << "pixel " << i;
+            }
         }
     }
 }
