@@ -1,9 +1,8 @@
 #include "passes/flock.h"
 
 #include "frame/runtime.h"
-#include "passes/wire_endpoints.h"
+#include "passes/wires.h"
 #include "platform/gl.h"
-#include "resources/embedded.h"
 #include "scenes/camera.h"
 
 namespace {
@@ -12,12 +11,11 @@ constexpr uint32_t kChunk = 32;
 constexpr uint32_t kWorkGroupSize = 512;
 constexpr GLuint kPositionsBinding = 0;
 
-void buildFromFiles(ShaderProgram* program, const char* const* names, int count, int kind) {
+// A fresh program in place of the previous one (deleted when it linked).
+void rebuild(ShaderProgram* program, std::initializer_list<const char*> names, int kind) {
     if (program->program != 0) destroyProgram(program);
     *program = ShaderProgram{};
-    SourceList* list = newSourceList();
-    for (int i = 0; i < count; ++i) appendSource(list, copyEmbeddedText(names[i], nullptr));
-    buildProgram(program, list, kind);
+    buildEmbeddedProgram(program, names, kind);
 }
 
 }  // namespace
@@ -46,11 +44,11 @@ void resetFlockPositions(Flock* flock) {
     for (uint32_t first = 0, k = 0; first < flock->count; first += kChunk, ++k) {
         const uint32_t n = flock->count - first < kChunk ? flock->count - first : kChunk;
         WireEndpoints ends{};
-        ends.kind = kEndpointsBall;
+        ends.kind = kWireBall;
         ends.centre = flock->centre + Vec3(0.0f, 0.0f, 320.0f * float(k));
         ends.radius = 200.0f / (1.0f + 0.01f * float(k * k));
         ends.seed = int32_t(9898 + kChunk * k);
-        generateWireEndpoints(ends, ball, n);
+        placeWireEnds(&ends, ball, n);
         for (uint32_t i = 0; i < n; ++i) {
             float* p = &positions[4 * (first + i)];
             p[0] = ball[i].x;
@@ -65,10 +63,9 @@ void resetFlockPositions(Flock* flock) {
 }
 
 void buildFlockPrograms(Flock* flock) {
-    const char* simulate[] = {"common_noise.glsl", "flock_simulate.glsl"};
-    buildFromFiles(&flock->simulateProgram, simulate, 2, kProgramCompute);
-    const char* render[] = {"common_uniforms.glsl", "common_functions.glsl", "flock_render.glsl"};
-    buildFromFiles(&flock->renderProgram, render, 3, kProgramVertexFragment);
+    rebuild(&flock->simulateProgram, {"common_noise.glsl", "flock_simulate.glsl"}, kProgramCompute);
+    rebuild(&flock->renderProgram, {"common_uniforms.glsl", "common_functions.glsl", "flock_render.glsl"},
+            kProgramVertexFragment);
 }
 
 void simulateFlock(Flock* flock, float dt, float radius, float alignmentWeight, float cohesionWeight,

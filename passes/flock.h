@@ -10,8 +10,8 @@
 //       vertex array (attribute 0 = 4 floats from the buffer), the buffer filled by
 //       resetFlockPositions, both programs built.
 //   resetFlockPositions(flock)  the initial cloud, uploaded GL_STATIC_DRAW: particles in
-//       chunks of 32; chunk k is a ball (wire_endpoints.h) at centre + (0, 0, 320 k) of
-//       radius 200 / (1 + 0.01 k^2) with seed 9898 + 32 k, so a string of shrinking balls
+//       chunks of 32; chunk k is a ball of wire ends (wires.h) at centre + (0, 0, 320 k) of
+//       radius 200 / (1 + 0.01 k^2) with seed 9898 + 32 k (placeWireEnds), so a string of shrinking balls
 //       along +z. The host copy is freed before it returns.
 //   buildFlockPrograms(flock)   (re)builds the simulation program ("common_noise.glsl",
 //       "flock_simulate.glsl") and the render program ("common_uniforms.glsl",

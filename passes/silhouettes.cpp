@@ -3,7 +3,6 @@
 #include "frame/runtime.h"
 #include "passes/mesh.h"
 #include "platform/gl.h"
-#include "resources/embedded.h"
 #include "scenes/camera.h"
 #include "scenes/frame_state.h"
 #include "sync/sync.h"
@@ -42,11 +41,10 @@ void buildSilhouetteProgram(SilhouetteRenderer* renderer) {
     ShaderProgram* program = &renderer->program;
     if (program->program != 0) destroyProgram(program);
     *program = ShaderProgram{};
-    const char* files[] = {"common_uniforms.glsl", "common_noise.glsl", "common_functions.glsl",
-                           renderer->heightSourceName, "silhouette_render.glsl"};
-    SourceList* list = newSourceList();
-    for (const char* name : files) appendSource(list, copyEmbeddedText(name, nullptr));
-    buildProgram(program, list, kProgramVertexFragment);
+    buildEmbeddedProgram(program,
+                         {"common_uniforms.glsl", "common_noise.glsl", "common_functions.glsl",
+                          renderer->heightSourceName, "silhouette_render.glsl"},
+                         kProgramVertexFragment);
 }
 
 void drawSilhouettes(const SilhouetteRenderer* renderer, uint32_t texture0) {

@@ -2,7 +2,7 @@
 // stay finite and bounded, a lone particle's heading, a still flock at dt 0, and the points
 // it draws into a G-buffer. Positions are read back here only; the show never does.
 #include "passes/flock.h"
-#include "passes/wire_endpoints.h"
+#include "passes/wires.h"
 #include "platform/gl.h"
 #include "scenes/frame_state.h"
 #include "terrain_harness.h"
@@ -59,12 +59,12 @@ TEST_F(FlockTest, StartsAsAStringOfShrinkingBallsAlongZ) {
 
     for (uint32_t k = 0; k < 16; ++k) {
         WireEndpoints ball{};
-        ball.kind = kEndpointsBall;
+        ball.kind = kWireBall;
         ball.centre = kShowCentre + Vec3(0.0f, 0.0f, 320.0f * float(k));
         ball.radius = 200.0f / (1.0f + 0.01f * float(k * k));
         ball.seed = int32_t(9898 + 32 * k);
         Vec3 expected[32];
-        generateWireEndpoints(ball, expected, 32);
+        placeWireEnds(&ball, expected, 32);
         for (uint32_t i = 0; i < 32; ++i) {
             const Vec3& got = points[32 * k + i];
             ASSERT_EQ(got.x, expected[i].x) << "chunk " << k << " particle " << i;

@@ -7,7 +7,6 @@
 #include "passes/mesh.h"
 #include "passes/silhouettes.h"
 #include "passes/sprite_frames.h"
-#include "resources/embedded.h"
 #include "scenes/frame_state.h"
 #include "terrain_harness.h"
 #include "tools/sprite_text.h"
@@ -70,10 +69,9 @@ protected:
         memCopy(renderer->frameSets[1], spriteFrames56, sizeof(spriteFrames56));
         memCopy(renderer->slots, slots, sizeof(renderer->slots));
         SourceList* list = newSourceList();
-        for (const char* name : {"common_uniforms.glsl", "common_noise.glsl", "common_functions.glsl"})
-            appendSource(list, copyEmbeddedText(name, nullptr));
+        appendEmbeddedSources(list, {"common_uniforms.glsl", "common_noise.glsl", "common_functions.glsl"});
         appendSource(list, heightSource);
-        appendSource(list, copyEmbeddedText("silhouette_render.glsl", nullptr));
+        appendEmbeddedSources(list, {"silhouette_render.glsl"});
         const std::string console = captureConsole([&] { buildProgram(&renderer->program, list, kProgramVertexFragment); });
         EXPECT_TRUE(renderer->program.linked) << console;
         EXPECT_EQ(countOf(console, "GLSL"), 0) << console;
