@@ -2,7 +2,6 @@
 
 #include "frame/runtime.h"
 #include "platform/gl.h"
-#include "resources/embedded.h"
 #include "scenes/camera.h"
 
 #include <cmath>
@@ -50,14 +49,6 @@ GLuint createStorageBuffer(const void* data, size_t bytes) {
     glBufferData(GL_SHADER_STORAGE_BUFFER, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
     return buffer;
-}
-
-ShaderProgram buildFromFiles(const char* const* names, int count, int kind) {
-    SourceList* list = newSourceList();
-    for (int i = 0; i < count; ++i) appendSource(list, copyEmbeddedText(names[i], nullptr));
-    ShaderProgram program{};
-    buildProgram(&program, list, kind);
-    return program;
 }
 
 // Work groups of at most kWireGroupSize points. Whole wires are packed into groups when
@@ -229,20 +220,18 @@ WireSimulation* createWireSimulation(const char* forceSourceName, bool useSceneS
     simulation->forceSourceName = forceSourceName;
     simulation->smoothedStep = 0.0f;
     simulation->stepsPerDispatch = kStepsPerDispatch;
-    const char* files[] = {"common_hg_sdf.glsl",    "common_noise.glsl",
-                           useSceneShape ? shapeSourceName : "empty_sdf.glsl",
-                           "common_simulate.glsl",  "common_uniforms.glsl",
-                           forceSourceName,         "wires_simulate.glsl"};
-    simulation->program = buildFromFiles(files, 7, kProgramCompute);
+    buildEmbeddedProgram(&simulation->program,
+                         {"common_hg_sdf.glsl", "common_noise.glsl", useSceneShape ? shapeSourceName : "empty_sdf.glsl",
+                          "common_simulate.glsl", "common_uniforms.glsl", forceSourceName, "wires_simulate.glsl"},
+                         kProgramCompute);
     return simulation;
 }
 
 WireRenderer* createWireRenderer(uint32_t geometryBytes, float radius, int32_t fogType) {
     auto* renderer = static_cast<WireRenderer*>(memAllocZeroed(1, sizeof(WireRenderer)));
-    const char* renderFiles[] = {"common_uniforms.glsl", "common_functions.glsl", "wires_render.glsl"};
-    renderer->renderProgram = buildFromFiles(renderFiles, 3, kProgramVertexFragment);
-    const char* geometryFiles[] = {"wires_generate_geometry.glsl"};
-    renderer->geometryProgram = buildFromFiles(geometryFiles, 1, kProgramCompute);
+    buildEmbeddedProgram(&renderer->renderProgram, {"common_uniforms.glsl", "common_functions.glsl", "wires_render.glsl"},
+                         kProgramVertexFragment);
+    buildEmbeddedProgram(&renderer->geometryProgram, {"wires_generate_geometry.glsl"}, kProgramCompute);
     renderer->radius = radius;
     renderer->fogType = fogType;
     renderer->geometryBytes = geometryBytes;
