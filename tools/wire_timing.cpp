@@ -1,14 +1,14 @@
 // vesmarika-wire-timing: what the wire simulation costs on this machine, run by hand.
 //
-// Warm-up: a set the size of each warm-up the show runs at start-up (about 2,000 points for
-// 56,000 steps, about 5,400 points for 16,000 steps), settled with many steps a dispatch
-// as the show does and, for comparison, with one dispatch a step.
+// Warm-up: a set the size of each warm-up the show runs at start-up (about 1,900 points for
+// 56,000 steps, about 4,900 points for 16,000 steps), settled on the host as the show does
+// and, with --compare, on the GPU with many steps a dispatch and with one dispatch a step.
 // Per frame: the leviathan's two wire entries (its six groups, about 150,000 points): 30
 // steps each, the tube geometry, and the tubes drawn into the window-sized G-buffer, each
 // part finished with glFinish; medians of N frames. Wall and process CPU time (all driver
 // threads) are both printed: the machine is shared, so quote medians and allow a factor of two.
 //
-//   usage: vesmarika-wire-timing [--size WxH] [--frames N] [--stepwise]
+//   usage: vesmarika-wire-timing [--size WxH] [--frames N] [--compare]
 #include "frame/console.h"
 #include "frame/window.h"
 #include "passes/wires.h"
@@ -83,29 +83,35 @@ const WireBundle kVolcanicSized[] = {
     {line(Vec3(-400, 250, 0), Vec3(400, 250, 0), 1337), line(Vec3(-100, -220, 0), Vec3(100, -220, 0), 1337), 48, 5},
 };
 
+// How a warm-up is worked: as the show does it (on the host), or on the GPU with many
+// steps a dispatch, or with one dispatch a step.
+enum WarmUpWay { kAsTheShow, kGpuBatched, kGpuStepwise };
+const char* const kWayNames[] = {"host, as the show", "GPU, many steps a dispatch", "GPU, one dispatch a step"};
+
 void timeWarmUp(const char* name, const WireBundle* bundles, uint32_t count, const char* source, float dt,
-                int32_t steps, int32_t stepsPerDispatch) {
+                int32_t steps, WarmUpWay way) {
     WireSet* set = createWireSet(bundles, count);
     WireSimulation* simulation = createWireSimulation(source, false, nullptr, false);
-    if (stepsPerDispatch) simulation->stepsPerDispatch = stepsPerDispatch;
+    if (way != kAsTheShow) simulation->hostModel = nullptr;
+    if (way == kGpuStepwise) simulation->stepsPerDispatch = 1;
     const Cost cost = measure([&] { simulateWires(simulation, set, dt, 0.0f, steps); });
     std::printf("warm-up %s: %u points, %d steps, %s: %.0f ms wall, %.0f ms cpu\n", name, set->pointCount, steps,
-                stepsPerDispatch == 1 ? "one dispatch a step" : "many steps a dispatch", cost.wallMs, cost.cpuMs);
+                kWayNames[way], cost.wallMs, cost.cpuMs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int width = 1280, height = 720, frames = 5;
-    bool stepwise = false;
+    bool compare = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--stepwise")) { stepwise = true; continue; }
+        if (!std::strcmp(argv[i], "--compare")) { compare = true; continue; }
         if (i + 1 < argc && !std::strcmp(argv[i], "--size") && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) {
             ++i;
             continue;
         }
         if (i + 1 < argc && !std::strcmp(argv[i], "--frames")) { frames = std::max(1, std::atoi(argv[++i])); continue; }
-        std::fprintf(stderr, "usage: vesmarika-wire-timing [--size WxH] [--frames N] [--stepwise]\n");
+        std::fprintf(stderr, "usage: vesmarika-wire-timing [--size WxH] [--frames N] [--compare]\n");
         return 2;
     }
     initConsoleStreams();
@@ -125,12 +131,10 @@ int main(int argc, char** argv) {
     showVariables.cameraIndex = -1;  // no key: the camera above
     updateCommon();
 
-    const int32_t batched = 0;  // as created
-    timeWarmUp("phone-sized", kPhoneSized, 2, "wires_phone.glsl", 0.09f, 56000, batched);
-    timeWarmUp("volcanic-sized", kVolcanicSized, 1, "wires_standard.glsl", 0.05f, 16000, batched);
-    if (stepwise) {
-        timeWarmUp("phone-sized", kPhoneSized, 2, "wires_phone.glsl", 0.09f, 56000, 1);
-        timeWarmUp("volcanic-sized", kVolcanicSized, 1, "wires_standard.glsl", 0.05f, 16000, 1);
+    for (const WarmUpWay way : {kAsTheShow, kGpuBatched, kGpuStepwise}) {
+        if (way != kAsTheShow && !compare) break;
+        timeWarmUp("phone-sized", kPhoneSized, 2, "wires_phone.glsl", 0.09f, 56000, way);
+        timeWarmUp("volcanic-sized", kVolcanicSized, 1, "wires_standard.glsl", 0.05f, 16000, way);
     }
 
     struct Entry {
