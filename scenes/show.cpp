@@ -17,6 +17,8 @@
 #include "post/post_variables.h"
 #include "scenes/camera.h"
 #include "scenes/coast_scene.h"
+#include "scenes/mothership_scene.h"
+#include "scenes/ship_scene.h"
 #include "scenes/frame_state.h"
 #include "scenes/frame_targets.h"
 #include "scenes/show_variables.h"
@@ -88,9 +90,9 @@ void bindAndClear(const RenderTarget& target, GLbitfield buffers) {
 
 // By scene_idx. Each scene module puts its scene into its slot.
 Scene* sceneTable[kSceneCount] = {
-    &emptyScene,  // 0 ship
+    &shipScene,   // 0 ship
     &emptyScene,  // 1 reminder
-    &emptyScene,  // 2 mothership
+    &mothershipScene,  // 2 mothership
     &emptyScene,  // 3 volcanic
     &emptyScene,  // 4 bomber
     &emptyScene,  // 5 leviathan
@@ -111,13 +113,13 @@ void initShow() {
 
     // 8. Module start-ups, in this order:
     createTileTexture();
-    // ship scene
+    initShipScene();
     // leviathan scene
     // bomber scene
     // volcanic scene
     // reminder scene
     initCoastScene();
-    // mothership scene
+    initMothershipScene();
     // monument scene
     startUpPostChain();  // bloom, lens textures, programs, noise, depth of field, flares, lens painting
     createTextFont();
