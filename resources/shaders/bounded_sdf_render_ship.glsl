@@ -34,9 +34,10 @@ void main()
 
     float t;
     if (!sdfMarch(o, d, maxt, HIT_DISTANCE * uScale, t)) discard;
-    // Settle on the surface, one pixel footprint short of it.
+    // Settle on the surface, one pixel footprint short of it. Near the camera that step can
+    // reach back past the eye; t stays at 0 or more so the fog's pow(t, ...) stays defined.
     float footprint = t * 2.0 * sin(u_FOV * HALF_DEGREE) / u_ScreenSize.x;
-    t += fSceneCheap(o + t * d - uSDFOrigin, 0.0) - footprint;
+    t = max(t + fSceneCheap(o + t * d - uSDFOrigin, 0.0) - footprint, 0.0);
     vec3 p = o + t * d;
     vec4 q = u_WorldToClip * vec4(p, 1.0);
     gl_FragDepth = 0.5 * q.z / q.w + 0.5;
