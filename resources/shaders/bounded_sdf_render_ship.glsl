@@ -31,6 +31,12 @@ void main()
     float mint;
     float maxt = sdfBoxSpan(o, d, mint);
     if (uOptimize > 0.0 && mint >= 0.0 && maxt > length(dd) + 0.1) discard;
+    // The march starts at the camera, so the box face where the ray enters and the one where
+    // it leaves would march the same pixel twice. A camera outside the box sees the entering
+    // faces from their front; inside it sees back faces only. Marching back faces alone
+    // gives the same picture at half the work, also where the slab test above (which
+    // bounds a turned box by two of its corners only) cannot tell the faces apart.
+    if (gl_FrontFacing) discard;
 
     float t;
     if (!sdfMarch(o, d, maxt, HIT_DISTANCE * uScale, t)) discard;
