@@ -46,7 +46,9 @@ float mandelboxDistance(vec3 z)
 // The ship in unit space.
 float shipField(vec3 p)
 {
-    pR(p.yz, -uSDFRot.x);
+    // Undo the box's turn Rx * Ry * Rz: back about x, then y, then z. pR(v, a) turns v by
+    // -a in its plane, and the box's z turn runs the other way round, hence the signs.
+    pR(p.yz, uSDFRot.x);
     pR(p.xz, -uSDFRot.y);
     pR(p.xy, -uSDFRot.z);
     p = p / uScale + SHIP_CENTRE;
