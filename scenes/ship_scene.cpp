@@ -1,11 +1,17 @@
-#include "scenes/ship_scene.h"
-
-#include "frame/window.h"
-#include "gpu/program.h"
+// The ship scene: the fractal ship hanging huge over the zoft landscape.
+//
+// initShipScene builds the ship object (one placement; 150 march steps, step scale 0.9, the
+// ship render source) and the landscape terrain, fills shipScene and binds coast_sun_x and
+// the six ship placement tracks. The prepare callback sets near 10, far 8000000, the sun
+// normalize(coast_sun_x, 1.5, 0.7), the terrain's uniforms, places the ship from its
+// tracks (ship_off_y is 999999 while the ship is out of sight) and gives the ship program
+// uScale 3801.6521 and uOptimize 0 (the ship is lit and fogged by its own program).
 #include "passes/sdf_object.h"
 #include "passes/terrain.h"
 #include "platform/gl.h"
 #include "scenes/frame_state.h"
+#include "scenes/scene.h"
+#include "scenes/ship_uniforms.h"
 #include "sync/sync.h"
 
 Scene shipScene;
@@ -16,13 +22,11 @@ SdfObject shipObject;
 Terrain* shipTerrain;
 
 // Where the ship's box sits with every track at 0, and its size: the shape is some seven
-// units long in its own space, and uScale blows that up to tens of thousands of world units.
+// units long in its own space, and uScale blows that up to tens of thousands of units.
 const Vec3 kShipBase(57851.2148f, 18595.0371f, 6611.56104f);
 const Vec3 kShipHalfExtent(32892.5547f, 14710.7422f, 28429.75f);
 const float kShipBaseHeading = 102.122002f;  // degrees about y, added to ship_rot_y
-const float kShipScale = 3801.6521f;
-
-enum ShipTerrainUniform { kUniformFov = 8, kUniformResolution = 9 };
+const float kShipShapeScale = 3801.6521f;  // uScale
 
 struct ShipPlacement {
     float sunX;
@@ -35,19 +39,15 @@ void prepareShip() {
     frameState.nearPlane = 10.0f;
     frameState.sunDirection = Vec3(placement.sunX, 1.5f, 0.7f);
     normalize(frameState.sunDirection);
-
-    glUseProgram(shipTerrain->program.program);
-    glUniform1f(kUniformFov, frameState.fov);
-    const float resolution[4] = {float(windowWidth), float(windowHeight), 0.0f, 0.0f};
-    glUniform4fv(kUniformResolution, 1, resolution);
+    useTerrainProgram(shipTerrain);
 
     SdfInstance& ship = shipObject.instances[0];
     ship.position = kShipBase + placement.offset;
     ship.scale = kShipHalfExtent;
     ship.rotationDegrees = placement.rotation + Vec3(0.0f, kShipBaseHeading, 0.0f);
     glUseProgram(shipObject.program->program);
-    glUniform1f(kSdfScale, kShipScale);
-    glUniform1f(kSdfOptimize, 0.0f);
+    glUniform1f(kShipScale, kShipShapeScale);
+    glUniform1f(kShipOptimize, 0.0f);
 }
 
 }  // namespace
@@ -57,15 +57,15 @@ void initShipScene() {
     addInstance(&shipObject, makeSdfInstance(Vec3(320.0f, 1200.0f, 160.0f), Vec3(0.0f), Vec3(0.0f), 0, Vec3(0.0f)));
     shipTerrain = createTerrain("terrain_zoft_main.glsl", nullptr, 0, nullptr);
     generateTerrainTextures(shipTerrain);
-    shipScene = Scene{sceneDoNothing, prepareShip, sceneDoNothing, nullptr, 0, &shipObject, 1, shipTerrain};
-    const struct {
-        const char* track;
-        float* variable;
-    } bindings[] = {
-        {"coast_sun_x", &placement.sunX},      {"ship_off", &placement.offset.x},
-        {"ship_off_y", &placement.offset.y},   {"ship_off_z", &placement.offset.z},
-        {"ship_rot_x", &placement.rotation.x}, {"ship_rot_y", &placement.rotation.y},
-        {"ship_rot_z", &placement.rotation.z},
+    shipScene = Scene{.prepareCallback = prepareShip,
+                      .objects = &shipObject,
+                      .objectCount = 1,
+                      .terrain = shipTerrain};
+    const SyncBinding bindings[] = {
+        {"coast_sun_x", &placement.sunX, 0},      {"ship_off", &placement.offset.x, 0},
+        {"ship_off_y", &placement.offset.y, 0},   {"ship_off_z", &placement.offset.z, 0},
+        {"ship_rot_x", &placement.rotation.x, 0}, {"ship_rot_y", &placement.rotation.y, 0},
+        {"ship_rot_z", &placement.rotation.z, 0},
     };
-    for (const auto& b : bindings) bindSyncVariable(b.track, b.variable);
+    bindSyncVariables(bindings);
 }
