@@ -34,11 +34,12 @@ struct SceneRow {
 };
 
 // The coast at a time the show gives it and at one the show gives the volcanic scene; the
-// ship over its landscape in both showings; the mothership from beside and from below.
+// ship over its landscape and the flock as the ship rises away (the second showing, where
+// silo_door is 0 whoever binds it); the mothership from beside and from below.
 const SceneRow kRows[] = {
     {6, 30.0},
     {6, 100.0},
-    {0, 75.0},
+    {0, 228.0},
     {0, 240.0},
     {2, 150.0},
     {2, 190.0},
