@@ -32,10 +32,16 @@ struct SceneRow {
     double showTime;  // seconds
 };
 
-// The coast at a time the show gives it and at one the show gives the volcanic scene.
+// The coast at a time the show gives it and at one the show gives the volcanic scene; the
+// ship over its landscape and the flock as the ship rises away (the second showing, where
+// silo_door is 0 whoever binds it); the mothership from beside and from below.
 const SceneRow kRows[] = {
     {6, 30.0},
     {6, 100.0},
+    {0, 228.0},
+    {0, 240.0},
+    {2, 150.0},
+    {2, 190.0},
 };
 
 constexpr int kWidth = 160;
