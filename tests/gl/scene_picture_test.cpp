@@ -33,10 +33,16 @@ struct SceneRow {
     double showTime;  // seconds
 };
 
-// The coast at a time the show gives it and at one the show gives the volcanic scene.
+// The coast at a time the show gives it and at one the show gives the volcanic scene; the
+// bomber looking along the alley, during the run overhead and as the alley starts to melt;
+// the leviathan, which the tracks never pick, at a time they give the coast.
 const SceneRow kRows[] = {
     {6, 30.0},
     {6, 100.0},
+    {4, 130.0},
+    {4, 202.0},
+    {4, 270.0},
+    {5, 40.0},
 };
 
 constexpr int kWidth = 160;
