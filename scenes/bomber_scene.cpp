@@ -25,7 +25,8 @@ WireEntry bomberWires;
 float bombT;
 
 // Wires from one side of the alley to the other: the first group sags between the walls
-// at z 4000, the second runs from a point high on the left down to the right further on.
+// around z 4000, the second fans out from one point high on the -x side down to the +x
+// wall further along.
 const WireBundle kBomberWireGroups[] = {
     {{kWireCustom, Vec3(-700.0f, 600.0f, 4000.0f), Vec3(0.0f), 200.0f, 22231, placeSideSnappedB},
      {kWireCustom, Vec3(700.0f, 800.0f, 4000.0f), Vec3(0.0f), 2.0f, 1267, placeSideSnappedB}, 32, 12.0f},
