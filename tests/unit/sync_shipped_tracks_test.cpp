@@ -21,7 +21,7 @@ const ShippedTrack kShippedTracks[] = {
     {"bl_cnt", 15, 0, 2296},        {"bl_lumi", 30, 0, 2336},      {"bl_off", 22, 0, 2296},
     {"bl_thr", 20, 0, 2296},        {"bomb_t", 3, 1592, 2174},     {"bright", 28, 0, 2560},
     {"bump_h", 3, 0, 656},          {"bump_sz", 3, 0, 656},        {"cam_fov", 16, 0, 2296},
-    {"cam_idx", 22, 0, 2296},       {"cam_xoff", 28, 0, 2296},     {"cam_yoff", 31, 0, 2342},
+    {"cam_idx", 22, 0, 2296},       {"cam_xoff", 27, 0, 2296},     {"cam_yoff", 32, 0, 2342},
     {"cam_zoff", 28, 0, 2592},      {"choco", 5, 464, 2248},       {"chr_abb", 16, 0, 2296},
     {"coast_sun_x", 12, 0, 2358},   {"dof_coc", 16, 464, 2248},    {"dof_n", 12, 0, 2248},
     {"dof_plane", 10, 464, 2104},   {"dof_scale", 8, 464, 2104},   {"fog_exp", 0, 0, 0},
