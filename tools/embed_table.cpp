@@ -6,13 +6,6 @@
 // stored with CR LF line ends (a lone LF becomes CR LF, existing CR LF pairs stay);
 // every other file is stored byte for byte. Entries are sorted by name without regard
 // to case; duplicate names are an error. Exits 1 with a message on any failure.
-//
-// A GLSL line of the form `#include "PATH"` is replaced by the text of that file (PATH
-// relative to the including file, e.g. "parts/structure_terrain.glsl"; expanded the same
-// way in turn). This is how
-// several program sources share code without the table gaining a name: the GL compiler
-// never sees the directive, and each entry stays a complete program source. A missing
-// part, or parts that include each other in a circle, stop the build.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -47,59 +40,6 @@ std::string toCrLf(const std::string& text) {
     return out;
 }
 
-bool readFile(const std::string& path, std::string* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), {});
-    return true;
-}
-
-std::string directoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The quoted path of an include line (leading blanks allowed), or "" for any other line.
-std::string includedPath(const std::string& line) {
-    const size_t start = line.find_first_not_of(" \t");
-    const std::string directive = "#include \"";
-    if (start == std::string::npos || line.compare(start, directive.size(), directive) != 0) return "";
-    const size_t open = start + directive.size();
-    const size_t close = line.find('"', open);
-    return close == std::string::npos ? "" : line.substr(open, close - open);
-}
-
-// `text` (read from `path`) with every include line replaced by the expanded part.
-bool expandIncludes(const std::string& path, const std::string& text, int depth, std::string* out) {
-    constexpr int kMaxDepth = 8;  // deeper than any real nesting: a circle of includes
-    if (depth > kMaxDepth) {
-        std::fprintf(stderr, "embed_table: includes nest too deep at %s\n", path.c_str());
-        return false;
-    }
-    size_t begin = 0;
-    while (begin < text.size()) {
-        size_t end = text.find('\n', begin);
-        end = end == std::string::npos ? text.size() : end + 1;
-        const std::string line = text.substr(begin, end - begin);
-        const std::string part = includedPath(line);
-        if (part.empty()) {
-            *out += line;
-        } else {
-            const std::string partPath = directoryOf(path) + part;
-            std::string partText;
-            if (!readFile(partPath, &partText)) {
-                std::fprintf(stderr, "embed_table: %s includes %s, which cannot be read\n", path.c_str(),
-                             partPath.c_str());
-                return false;
-            }
-            if (!partText.empty() && partText.back() != '\n') partText += '\n';
-            if (!expandIncludes(partPath, partText, depth + 1, out)) return false;
-        }
-        begin = end;
-    }
-    return true;
-}
-
 std::string lower(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -114,16 +54,13 @@ int main(int argc, char** argv) {
     }
     std::vector<Entry> entries;
     for (int i = 2; i < argc; ++i) {
-        Entry entry{baseName(argv[i]), ""};
-        std::string bytes;
-        if (!readFile(argv[i], &bytes)) {
+        std::ifstream in(argv[i], std::ios::binary);
+        if (!in) {
             std::fprintf(stderr, "embed_table: cannot read %s\n", argv[i]);
             return 1;
         }
-        const bool glsl = endsWith(entry.name, ".glsl");
-        if (!glsl) entry.bytes = bytes;
-        if (glsl && !expandIncludes(argv[i], bytes, 0, &entry.bytes)) return 1;
-        if (glsl || endsWith(entry.name, ".txt")) entry.bytes = toCrLf(entry.bytes);
+        Entry entry{baseName(argv[i]), std::string(std::istreambuf_iterator<char>(in), {})};
+        if (endsWith(entry.name, ".glsl") || endsWith(entry.name, ".txt")) entry.bytes = toCrLf(entry.bytes);
         entries.push_back(std::move(entry));
     }
     std::stable_sort(entries.begin(), entries.end(),

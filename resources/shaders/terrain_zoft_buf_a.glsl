@@ -17,12 +17,10 @@ const float FIRST_AMPLITUDE = 0.55;
 const float GAIN = 0.57;
 const float LACUNARITY = 2.3;
 const mat2 OCTAVE_TURN = mat2(0.92, -0.39, 0.39, 0.92);
-const mat2 OCTAVE_TURN_INVERSE = mat2(0.92, 0.39, -0.39, 0.92);
-
-#include "parts/derivative_fbm.glsl"
 
 void main()
 {
-    o_Color = vec4(fbmd(gl_FragCoord.xy / iResolution.xy), 1.0);
+    vec2 x = gl_FragCoord.xy / iResolution.xy;
+    o_Color = vec4(common_fbmd(x, OCTAVES, FIRST_AMPLITUDE, GAIN, LACUNARITY, OCTAVE_TURN), 1.0);
 }
 #endif

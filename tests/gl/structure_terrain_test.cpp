@@ -75,15 +75,15 @@ float sceneDistance(const Vec3& p) { return std::min(pillarDistance(p, kPillarHa
 // around it at the ray's steps, up to the shadow ceiling; clamped to 0..1 as the reminder
 // uses it. Computed like the program does, in single precision.
 float lampShadow(const Vec3& p, const Vec3& n) {
-    const Vec3 L = unit(kLamp - (p + n * 0.1f));
+    const Vec3 L = unit(kLamp - p);
     const Vec3 ro = p + n * 0.1f + L * 0.1f;
     float t = 0.1f, penumbra = 1e9f;
     for (int i = 0; i < 40; ++i) {
         const Vec3 q = ro + L * t;
-        if (q.y > kShadowCeiling) break;
         const float d = sceneDistance(q);
         penumbra = std::min(penumbra, 4.0f * (d - 0.01f) / t);
         if (d < 0.0025f * t) return 0.0f;
+        if (q.y > kShadowCeiling) break;
         t += d;
     }
     return std::clamp(penumbra, 0.0f, 1.0f);

@@ -21,6 +21,7 @@ struct TerrainCamera {
     float fov, nearPlane, farPlane;
     Vec3 sun;  // unit direction
     float showTime, realTime;
+    float choco = 0.0f;
 };
 
 struct TerrainPicture {
@@ -68,6 +69,7 @@ inline Mat4 uploadCommon(const TerrainCamera& camera, int width, int height) {
     std::memcpy(block + kCommonSunDirection, sun4, 16);
     std::memcpy(block + kCommonScreenSize, screen, 16);
     std::memcpy(block + kCommonFov, &camera.fov, 4);
+    std::memcpy(block + kCommonChoco, &camera.choco, 4);
     glBindBuffer(GL_UNIFORM_BUFFER, frameState.commonBuffer);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, kCommonBytes, block);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
