@@ -31,7 +31,7 @@ void prepareReminder() {
     frameState.sunDirection = Vec3(0.088f, 1.5f, 0.2f);
     normalize(frameState.sunDirection);
     frameState.sceneCamera = &reminderView;
-    useTerrainProgram(reminderTerrain);
+    bindTerrainProgram(reminderTerrain);
 }
 
 }  // namespace

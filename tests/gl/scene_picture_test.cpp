@@ -33,8 +33,10 @@ struct SceneRow {
     double showTime;  // seconds
 };
 
-// The coast at a time the show gives it and at one the show gives the volcanic scene.
+// The coast at a time the show gives it and at one the show gives the volcanic scene; the
+// reminder, which the show never selects, framed by its own camera.
 const SceneRow kRows[] = {
+    {1, 40.0},
     {6, 30.0},
     {6, 100.0},
 };

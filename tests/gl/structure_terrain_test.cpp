@@ -1,7 +1,11 @@
-// Structure terrains: the reminder's pillar and ground against an analytic model of the
-// scene: where each ray must hit (box, plane or nothing within the far limit), which
-// ground and pillar points the lamp's shadow ray must find occluded, and the lamp's GGX
-// reflection where the way to the lamp is wide open.
+// The reminder: its terrain's pillar and ground against an analytic model of the scene
+// (where each ray must hit: box, plane or nothing within the far limit; which points the
+// lamp's shadow ray finds occluded; the lamp's GGX reflection scaled by the program's soft
+// shadow), and its scene's own camera, which frames the pillar whatever cam_idx says.
+#include "scenes/camera.h"
+#include "scenes/scene_registry.h"
+#include "scenes/show.h"
+#include "scenes/show_variables.h"
 #include "terrain_harness.h"
 
 #include <gtest/gtest.h>
@@ -126,8 +130,8 @@ struct ReminderView {
 // From above, the pool of lamplight on the ground before the pillar and the pillar's lit
 // top; from low down, the dark pillar against the sky beyond the far limit.
 const ReminderView kReminderViews[] = {
-    {"pool", {200, 1200, -1000}, {0, 0, 0}, 300, 6000, 0, 400, 400, 5},
-    {"skyline", {700, 250, -1800}, {0, 100, 0}, 200, 3000, 3000, 200, 200, 0},
+    {"pool", {200, 1200, -1000}, {0, 0, 0}, 300, 6000, 0, 400, 80, 5},
+    {"skyline", {700, 250, -1800}, {0, 100, 0}, 200, 3000, 3000, 200, 0, 0},
 };
 
 void PrintTo(const ReminderView& view, std::ostream* out) { *out << view.name; }
@@ -206,3 +210,37 @@ TEST_P(ReminderTerrain, PillarAndGroundUnderTheLampMatchTheSceneModel) {
 
 INSTANTIATE_TEST_SUITE_P(Views, ReminderTerrain, ::testing::ValuesIn(kReminderViews),
                          [](const ::testing::TestParamInfo<ReminderView>& info) { return info.param.name; });
+
+TEST(ReminderScene, ItsOwnCameraFramesThePillarInsideTheLetterboxBand) {
+    setUpTerrainFrame(kWidth, kHeight);
+    const SceneModule* module = findSceneModule(1);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(captureConsole([&] { module->startUp(); }), "");
+    ASSERT_TRUE(module->scene->terrain->program.linked);
+
+    const FrameState saved = frameState;
+    const ShowVariables savedVariables = showVariables;
+    frameState.aspect = 1280.0f / 720.0f;
+    showVariables.cameraIndex = 15;  // the coast's key at 40 s, ten kilometres away
+    showVariables.cameraOffset = Vec3(1200, 200, 0);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    module->scene->prepareCallback();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    ASSERT_NE(frameState.sceneCamera, nullptr);
+    Mat4 view, projection;
+    ASSERT_TRUE(updateCamera(&view, &projection));
+    EXPECT_EQ(frameState.eye.x, frameState.sceneCamera->position.x);
+    const Mat4 worldToClip = multiply(projection, view);
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 p((corner & 1 ? 1 : -1) * kPillarHalf.x, (corner & 2 ? 1 : -1) * kPillarHalf.y,
+                     (corner & 4 ? 1 : -1) * kPillarHalf.z);
+        const float* m = worldToClip.m;
+        const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        ASSERT_GT(w, 0.0f) << "corner " << corner << " is behind the camera";
+        EXPECT_LT(std::fabs((m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w), 0.5f) << "corner " << corner;
+        EXPECT_LT(std::fabs((m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w), kLetterbox) << "corner " << corner;
+    }
+    frameState = saved;
+    showVariables = savedVariables;
+}
