@@ -1,12 +1,14 @@
-// vesmarika-terrain-timing: what the coast costs on this machine, run by hand.
+// vesmarika-terrain-timing: what a scene's terrain costs on this machine, run by hand.
 //
-// Prints the coast scene's start-up (program builds and texture bakes), the bake of its two
+// Prints the scene's start-up (program builds and texture bakes), the bake of its
 // generated textures alone, the first draw (the driver compiles the program lazily there)
-// and the median of N terrain passes at show time T (camera, sun and bump values from the
-// tracks), each pass finished with glFinish. Wall and process CPU time (all driver threads)
-// are both printed: the machine is shared, so quote medians and allow a factor of two.
+// and the median of N terrain passes at show time T (camera, sun and uniforms as the
+// scene's prepare callback sets them from the tracks), each pass finished with glFinish.
+// The scene is the coast (6) unless --scene names another one with a terrain. Wall and
+// process CPU time (all driver threads) are both printed: the machine is shared, so quote
+// medians and allow a factor of two.
 //
-//   usage: vesmarika-terrain-timing [--size WxH] [--time T] [--frames N]
+//   usage: vesmarika-terrain-timing [--size WxH] [--time T] [--frames N] [--scene N]
 #include "frame/console.h"
 #include "frame/show_main.h"
 #include "frame/window.h"
@@ -51,34 +53,38 @@ Cost measure(F work) {
             cpuNowMs() - cpu};
 }
 
-constexpr int kCoastSceneIndex = 6;
+const SceneModule* timedScene;
 
-const Scene& coastScene() { return *findSceneModule(kCoastSceneIndex)->scene; }
-
-void drawCoastFrame(double seconds) {
+void drawTerrainFrame(double seconds) {
     updateSyncVariablesAt(seconds);
     const FrameState saved = frameState;
     frameState.showTime = showVariables.time;
     frameState.realTime = float(seconds);
-    coastScene().prepareCallback();
+    timedScene->scene->prepareCallback();
     updateCommon();
     bindRenderTarget(&gbufferTarget, GL_FRAMEBUFFER);
     setViewport(&gbufferTarget);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawTerrain(coastScene().terrain);
+    drawTerrain(timedScene->scene->terrain);
     frameState = saved;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int width = 1280, height = 720, frames = 5;
+    int width = 1280, height = 720, frames = 5, sceneIndex = 6;
     double seconds = 30.0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--size") && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) continue;
         if (!std::strcmp(argv[i], "--time")) { seconds = std::atof(argv[i + 1]); continue; }
         if (!std::strcmp(argv[i], "--frames")) { frames = std::max(1, std::atoi(argv[i + 1])); continue; }
-        std::fprintf(stderr, "usage: vesmarika-terrain-timing [--size WxH] [--time T] [--frames N]\n");
+        if (!std::strcmp(argv[i], "--scene")) { sceneIndex = std::atoi(argv[i + 1]); continue; }
+        std::fprintf(stderr, "usage: vesmarika-terrain-timing [--size WxH] [--time T] [--frames N] [--scene N]\n");
+        return 2;
+    }
+    timedScene = findSceneModule(sceneIndex);
+    if (!timedScene) {
+        std::fprintf(stderr, "vesmarika-terrain-timing: no scene module has index %d\n", sceneIndex);
         return 2;
     }
     initConsoleStreams();
@@ -102,18 +108,19 @@ int main(int argc, char** argv) {
     createTileTexture();
     syncPlaybackFlag = 1;
 
-    const Cost startUp = measure(findSceneModule(kCoastSceneIndex)->startUp);
-    const Cost bake = measure([] { generateTerrainTextures(coastScene().terrain); });
-    const Cost first = measure([&] { drawCoastFrame(seconds); });
+    const Cost startUp = measure(timedScene->startUp);
+    const Cost bake = measure([] { generateTerrainTextures(timedScene->scene->terrain); });
+    const Cost first = measure([&] { drawTerrainFrame(seconds); });
     std::vector<Cost> passes;
-    for (int i = 0; i < frames; ++i) passes.push_back(measure([&] { drawCoastFrame(seconds); }));
+    for (int i = 0; i < frames; ++i) passes.push_back(measure([&] { drawTerrainFrame(seconds); }));
     auto median = [&](double Cost::*field) {
         std::vector<double> values;
         for (const Cost& c : passes) values.push_back(c.*field);
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
-    std::printf("coast start-up (programs and bakes): %.0f ms wall, %.0f ms cpu\n", startUp.wallMs, startUp.cpuMs);
+    std::printf("scene %d start-up (programs and bakes): %.0f ms wall, %.0f ms cpu\n", sceneIndex, startUp.wallMs,
+                startUp.cpuMs);
     std::printf("generated textures bake alone: %.0f ms wall, %.0f ms cpu\n", bake.wallMs, bake.cpuMs);
     std::printf("first terrain pass (lazy compile): %.0f ms wall, %.0f ms cpu\n", first.wallMs, first.cpuMs);
     std::printf("terrain pass %dx%d at %.2f s, median of %d: %.0f ms wall, %.0f ms cpu\n", width, height, seconds,
