@@ -712,3 +712,285 @@ TEST(SharedGlsl, TerVertCastsRaysFromTheCameraThroughEachPixel) {
     destroyRenderTarget(&target);
     destroyProgram(&program);
 }
+
+// ---- The structure terrains' shared steps (STRUCTURE_TERRAIN) ----
+
+namespace {
+
+// A test field for STRUCTURE_TERRAIN: a floor plane and a sphere, with the march and
+// shadow settings a terrain program defines before expanding it.
+struct StructureField {
+    float floorHeight;
+    V3 sphereCentre;
+    float sphereRadius;
+    float farLimit = 1000.0f;
+    int marchSteps = 150;
+    float stepCap = 1e9f;
+    float fogWeight = 0.0f;
+    float shadowCeiling = 1e9f;
+    float shadowReach = 1e9f;
+    bool keepsPenumbra = false;
+
+    float distance(V3 p) const { return std::min(p.y - floorHeight, length(p - sphereCentre) - sphereRadius); }
+
+    std::string prelude() const {
+        const auto f = [](float x) { return std::to_string(x); };
+        return "const float FAR_LIMIT = " + f(farLimit) + ";\nconst int MARCH_STEPS = " + std::to_string(marchSteps) +
+               ";\nconst float STEP_CAP = " + f(stepCap) + ";\nconst float FOG_WEIGHT = " + f(fogWeight) +
+               ";\nconst float SHADOW_CEILING = " + f(shadowCeiling) + ";\nconst float SHADOW_REACH = " +
+               f(shadowReach) + ";\nconst bool SHADOW_KEEPS_PENUMBRA = " + (keepsPenumbra ? "true" : "false") +
+               ";\nfloat geometry(vec3 p) { return min(p.y - " + f(floorHeight) + ", length(p - vec3(" +
+               f(sphereCentre.x) + ", " + f(sphereCentre.y) + ", " + f(sphereCentre.z) + ")) - " + f(sphereRadius) +
+               "); }\nSTRUCTURE_TERRAIN\n";
+    }
+
+    // Host twins of the shared steps, in single precision.
+    float shadow(V3 ro, V3 rd, float extra) const {
+        ro = ro + rd * 0.1f;
+        float t = 0.1f, m = 1e9f;
+        for (int i = 0; i < 40; ++i) {
+            const V3 q = ro + rd * t;
+            if (q.y > shadowCeiling || t > shadowReach) return keepsPenumbra ? m : 1.0f;
+            const float d = distance(q);
+            m = std::min(m, 4.0f * (d - 0.01f) / t);
+            if (d < 0.0025f * t) return 0.0f;
+            t += d + extra;
+        }
+        return keepsPenumbra ? m : 1.0f;
+    }
+    // (t, hit) of the march without haze; footprint is one pixel's width per unit of t.
+    V2 march(V3 ro, V3 rd, float footprint) const {
+        float t = 1.0f;
+        bool hit = false;
+        for (int i = 0; i < marchSteps; ++i) {
+            const float d = distance(ro + rd * t);
+            if (d < 0.0025f * t) {
+                hit = true;
+                break;
+            }
+            if (t > farLimit) break;
+            t += std::min(stepCap, d);
+        }
+        if (hit)
+            for (int i = 0; i < 3; ++i) t += distance(ro + rd * t) - t * footprint;
+        return {t, hit ? 1.0f : 0.0f};
+    }
+    float occlusion(V3 p, V3 n, float d, int k) const {
+        float o = 1.0f;
+        for (int i = k; i >= 1; --i) {
+            const float h = float(i) * d;
+            o -= (h - std::fabs(distance(p + n * h))) / std::exp2(float(i));
+        }
+        return o;
+    }
+};
+
+// Binds a Common block with the given field of view, screen width, real time and
+// world-to-clip matrix (columns) for the shared steps that read them; returns the buffer.
+GLuint bindStructureCommon(float fov, float width, float realTime, const float worldToClip[16]) {
+    ensureGlContext();
+    uint8_t block[kCommonBytes] = {};
+    const float screen[4] = {width, width * 0.5f, 0.0f, realTime};
+    std::memcpy(block + kCommonWorldToClip, worldToClip, 64);
+    std::memcpy(block + kCommonScreenSize, screen, sizeof(screen));
+    std::memcpy(block + kCommonFov, &fov, sizeof(fov));
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_UNIFORM_BUFFER, buffer);
+    glBufferData(GL_UNIFORM_BUFFER, kCommonBytes, block, GL_STATIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kCommonBinding, buffer);
+    return buffer;
+}
+
+void unbindStructureCommon(GLuint buffer) {
+    glBindBufferBase(GL_UNIFORM_BUFFER, kCommonBinding, 0);
+    glDeleteBuffers(1, &buffer);
+}
+
+const float kUnitWorldToClip[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const std::vector<const char*> kStructureIncludes = {"common_uniforms.glsl", "common_functions.glsl",
+                                                      "common_noise.glsl"};
+
+}  // namespace
+
+TEST(SharedGlsl, StructureMarchStopsOnTheSurfaceAndRefinesToAPixelInFront) {
+    // Field of view 60 at 100 pixels: one pixel is t * 2 sin(60 * 0.00873) / 100 wide.
+    const float footprint = 2.0f * std::sin(60.0f * 0.00873f) / 100.0f;
+    const GLuint common = bindStructureCommon(60.0f, 100.0f, 0.0f, kUnitWorldToClip);
+    StructureField field{0.0f, {0, 5, 0}, 1.0f};
+    field.stepCap = 4.0f;
+    const std::vector<GpuCase> cases = {
+        {{3, 10, 0, 0}, {0, -1, 0, 0}},             // down onto the floor, in capped steps
+        {{0, 1, 0, 0}, {0, 1, 0, 0}},               // up into the sphere
+        {{0, 10, 0, 0}, v4(normalize({1, 0.2f, 0}))},  // climbing away: passes the far limit
+        {{0, 0.5f, 0, 0}, v4(normalize({1, -1e-4f, 0}))},  // grazing the floor: runs out of steps
+    };
+    const std::vector<V4> gpu = evaluateOnGpu(
+        kStructureIncludes, "vec4(common_structureMarch(a.xyz, b.xyz, vec3(0.0, 1.0, 0.0), hit, fog), hit, fog, 0.0)",
+        cases, field.prelude() + "bool hit;\nfloat fog;\n");
+    unbindStructureCommon(common);
+    const float wantHit[] = {1, 1, 0, 0};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const V2 want = field.march(xyz(cases[i].a), xyz(cases[i].b), footprint);
+        EXPECT_EQ(gpu[i].y, wantHit[i]) << "case " << i;
+        EXPECT_EQ(gpu[i].y, want.y) << "case " << i;
+        EXPECT_NEAR(gpu[i].x, want.x, 1e-4f * want.x) << "case " << i;
+        EXPECT_EQ(gpu[i].z, 0.0f) << "case " << i;  // no haze without a fog weight
+    }
+    // The hits end a pixel's width in front of the surface: 10 / (1 + footprint) and 3 / (1 + footprint).
+    EXPECT_NEAR(gpu[0].x, 10.0f / (1.0f + footprint), 1e-4f);
+    EXPECT_NEAR(gpu[1].x, 3.0f / (1.0f + footprint), 1e-4f);
+}
+
+TEST(SharedGlsl, StructureHazeIsTheSumOverTheStoppingStepIndexAndDefinedOnTheFirstStep) {
+    // Each march case is followed by the haze samples it takes (at t = 1 and, for the second,
+    // at t = 10 after one step of 9): the haze is FOG_WEIGHT times their sum over the index
+    // of the stopping step, taken as 1 when the march stops on its first step (from inside
+    // the floor).
+    const GLuint common = bindStructureCommon(60.0f, 100.0f, 2.5f, kUnitWorldToClip);
+    StructureField field{0.0f, {0, 500, 0}, 1.0f};
+    field.fogWeight = 0.1f;
+    const V3 sun = normalize({0.3f, 1.0f, 0.2f});
+    const std::vector<GpuCase> cases = {
+        {{3, -1, 2, 0}, {0, -1, 0, 0}}, {{3, -2, 2, 1}, {}},  // inside: stops on step 0
+        {{3, 10, 2, 0}, {0, -1, 0, 0}}, {{3, 9, 2, 1}, {}}, {{3, 0, 2, 1}, {}},  // stops on step 1
+    };
+    const std::string sunText = "vec3(" + std::to_string(sun.x) + ", " + std::to_string(sun.y) + ", " +
+                                std::to_string(sun.z) + ")";
+    const std::vector<V4> gpu = evaluateOnGpu(
+        kStructureIncludes,
+        "a.w == 0.0 ? vec4(common_structureMarch(a.xyz, b.xyz, " + sunText +
+            ", hit, fog), hit, fog, 0.0) : vec4((2.0 * clamp(common_structureShadow(a.xyz, " + sunText +
+            ", 16.0), 0.0, 1.0) + 0.2) * common_fbm3(0.1 * a.xyz, 2.5))",
+        cases, field.prelude() + "bool hit;\nfloat fog;\n");
+    unbindStructureCommon(common);
+    ASSERT_EQ(gpu[0].y, 1.0f);
+    ASSERT_TRUE(std::isfinite(gpu[0].z));
+    EXPECT_GT(gpu[1].x, 0.0f);
+    EXPECT_NEAR(gpu[0].z, 0.1f * gpu[1].x, 1e-6f);
+    ASSERT_EQ(gpu[2].y, 1.0f);
+    EXPECT_NEAR(gpu[2].z, 0.1f * (gpu[3].x + gpu[4].x) / 1.0f, 1e-6f);
+}
+
+TEST(SharedGlsl, StructureShadowEndsByEachProgramsRule) {
+    // One field, three ending rules (the open field's, the tower's and the silo's), three
+    // shadow rays: into a sphere that the ray reaches at t = 1400 where it is 840 high,
+    // along the floor 1000 below (the steps run out), and straight down onto that floor
+    // 100 away. Only the rule decides between 0, 1 and the penumbra factor.
+    const V3 up = normalize({0, 0.6f, 0.8f});
+    StructureField base{-1000.0f, up * 1500.0f, 100.0f};
+    struct Rule {
+        const char* name;
+        float ceiling, reach;
+        bool keepsPenumbra;
+        float wantFar, wantAway;  // NaN: the penumbra factor m, neither 0 nor 1
+    };
+    const float m = NAN;
+    const Rule rules[] = {{"open field", 1e9f, 1e9f, false, 0.0f, 1.0f},
+                          {"tower", 1e9f, 1000.0f, false, 1.0f, 1.0f},
+                          {"silo", 800.0f, 1e9f, true, m, m}};
+    const std::vector<GpuCase> cases = {{{0, 0, 0, 0}, v4(up)}, {{0, 0, 0, 0}, {0, 0, -1, 0}},
+                                        {{0, -900, 0, 0}, {0, -1, 0, 0}}};
+    for (const Rule& rule : rules) {
+        SCOPED_TRACE(rule.name);
+        StructureField field = base;
+        field.shadowCeiling = rule.ceiling;
+        field.shadowReach = rule.reach;
+        field.keepsPenumbra = rule.keepsPenumbra;
+        const std::vector<V4> gpu = evaluateOnGpu(
+            kStructureIncludes, "vec4(common_structureShadow(a.xyz, b.xyz, 0.0), 0.0, 0.0, 0.0)", cases, field.prelude());
+        const float want[] = {rule.wantFar, rule.wantAway, 0.0f};
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const float host = field.shadow(xyz(cases[i].a), xyz(cases[i].b), 0.0f);
+            if (std::isnan(want[i])) EXPECT_TRUE(host > 0.0f && host != 1.0f) << "case " << i << ": " << host;
+            else EXPECT_EQ(host, want[i]) << "case " << i;
+            EXPECT_NEAR(gpu[i].x, host, 1e-4f * std::fabs(host)) << "case " << i;
+        }
+    }
+}
+
+TEST(SharedGlsl, StructureNormalOcclusionDepthAndLightMatchTheirDefinitions) {
+    const float worldToClip[16] = {1.2f, 0, 0, 0, 0, 2.0f, 0, 0, 0.1f, 0, -1.0f, -1.0f, 0, 0, -2.0f, 0};
+    const GLuint common = bindStructureCommon(60.0f, 100.0f, 0.0f, worldToClip);
+    const StructureField field{0.0f, {0, 5, 0}, 1.0f};
+    const std::vector<GpuCase> cases = {
+        {{0.3f, 5.8f, 0.5f, 0}, {0, 1, 0, 15}},  {{40.0f, 1.0f, 0.0f, 0}, {0, 1, 0, 15}},
+        {{0.0f, 3.2f, 0.1f, 0}, {0, -1, 0, 4}},  {{5.0f, 0.3f, -4.0f, 0}, v4(normalize({1, 1, 0}), 7)},
+    };
+    const std::vector<V4> gpu = evaluateOnGpu(
+        kStructureIncludes,
+        "vec4(common_structureNormal(a.xyz).xy, common_structureOcclusion(a.xyz, b.xyz, 0.7, int(b.w)), "
+        "common_structureDepth(a.xyz + vec3(0.0, 0.0, -3.0)))",
+        cases, field.prelude());
+    unbindStructureCommon(common);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const V3 p = xyz(cases[i].a);
+        const float e = 0.202f;
+        const V3 n = normalize({field.distance(p + V3{e, 0, 0}) - field.distance(p - V3{e, 0, 0}),
+                                field.distance(p + V3{0, e, 0}) - field.distance(p - V3{0, e, 0}),
+                                field.distance(p + V3{0, 0, e}) - field.distance(p - V3{0, 0, e})});
+        EXPECT_NEAR(gpu[i].x, n.x, 1e-4f) << "case " << i;
+        EXPECT_NEAR(gpu[i].y, n.y, 1e-4f) << "case " << i;
+        const float ao = field.occlusion(p, xyz(cases[i].b), 0.7f, int(cases[i].b.w));
+        EXPECT_NEAR(gpu[i].z, ao, 1e-4f * (1.0f + std::fabs(ao))) << "case " << i;
+        const V3 q = p + V3{0, 0, -3};
+        float clip[4];
+        for (int r = 0; r < 4; ++r)
+            clip[r] = worldToClip[r] * q.x + worldToClip[4 + r] * q.y + worldToClip[8 + r] * q.z + worldToClip[12 + r];
+        EXPECT_NEAR(gpu[i].w, 0.5f * clip[2] / clip[3] + 0.5f, 1e-5f) << "case " << i;
+    }
+    // Above the open floor every sample is clear of the field by the lift: the shortfalls
+    // are all -1 and the occlusion is 1 + (1/2 + ... + 1/2^15).
+    EXPECT_NEAR(gpu[1].z, 2.0f - std::exp2(-15.0f), 1e-5f);
+
+    // The direct light: diffuse albedo plus the GGX highlight times sun and NdotL, the dot
+    // products clamped below at minDot (the silo's 0.01 and the pillar's 0.21).
+    std::vector<GpuCase> lights;
+    for (float minDot : {0.01f, 0.21f})
+        for (V3 l : {normalize({0.2f, 1, 0.1f}), normalize({1, 0.1f, 0}), normalize({0, -1, 0.3f})})
+            lights.push_back({v4(l, minDot), v4(normalize({-0.3f, 0.8f, 0.5f}), 0.3f)});
+    const std::vector<V4> light = evaluateOnGpu(
+        {"common_functions.glsl"},
+        "vec4(common_structureDirect(vec3(0.0, 1.0, 0.0), a.xyz, b.xyz, vec3(0.1, 0.2, 0.3), b.w, "
+        "vec3(1.0, 1.0, 0.9) * 100.0, a.w, F), F)",
+        lights, "float F;\n");
+    for (size_t i = 0; i < lights.size(); ++i) {
+        const V3 N{0, 1, 0}, L = xyz(lights[i].a), V = xyz(lights[i].b), H = normalize(L + V);
+        const float minDot = lights[i].a.w, roughness = lights[i].b.w;
+        const float NdotL = std::max(dot(N, L), minDot), NdotV = std::max(dot(N, V), minDot);
+        const float NdotH = std::max(dot(N, H), minDot), VdotH = std::max(dot(V, H), minDot);
+        const float F = 0.04f + 0.96f * std::exp2(VdotH * (-5.55473f * VdotH - 6.98316f));
+        const float a = roughness * roughness * roughness * roughness;
+        const float d = NdotH * NdotH * (a - 1.0f) + 1.0f;
+        const float k = (roughness + 1.0f) * (roughness + 1.0f) * 0.125f;
+        const float G = NdotL / (NdotL * (1.0f - k) + k) * NdotV / (NdotV * (1.0f - k) + k);
+        const float brdf = a / (3.14159f * d * d) * F * G / (4.0f * NdotL * NdotV);
+        const float diffuse = NdotL * 0.3183099f * (1.0f - F);
+        const V3 want = V3{0.1f, 0.2f, 0.3f} * diffuse + V3{1, 1, 0.9f} * (100.0f * brdf * NdotL);
+        EXPECT_NEAR(light[i].x, want.x, 1e-5f + 1e-5f * want.x) << "case " << i;
+        EXPECT_NEAR(light[i].z, want.z, 1e-5f + 1e-5f * want.z) << "case " << i;
+        EXPECT_NEAR(light[i].w, F, 1e-6f) << "case " << i;
+    }
+}
+
+TEST(SharedGlsl, HazeSumsBlendTheirNoiseOctaves) {
+    // Each input (point, tau) is followed by the noise at the octave points the sums use.
+    const V4 inputs[] = {{0.3f, 0.7f, 0.1f, 0.0f}, {12.5f, -3.7f, 40.2f, 1.7f}, {-81.0f, 6.25f, 3.3f, 55.0f}};
+    std::vector<GpuCase> cases;
+    for (V4 in : inputs) {
+        const V3 p = xyz(in), drift{0, in.w, 0};
+        cases.push_back({in, {}});
+        for (V3 q : {p, p * 2.0f, p * 0.5f + drift, p * 0.25f}) cases.push_back({v4(q, 0.0f), {1, 0, 0, 0}});
+    }
+    const std::vector<V4> gpu = evaluateOnGpu(
+        {"common_noise.glsl"},
+        "b.x == 0.0 ? vec4(common_fbm3(a.xyz, a.w), common_fbm4(a.xyz, a.w), 0.0, 0.0) "
+        ": vec4(common_noise(a.xyz), 0.0, 0.0, 0.0)",
+        cases);
+    for (size_t n = 0; n < std::size(inputs); ++n) {
+        const auto noise = [&](int k) { return gpu[n * 5 + 1 + size_t(k)].x; };
+        EXPECT_NEAR(gpu[n * 5].x, (noise(0) + noise(2) + noise(3)) * 0.3f, 1e-5f) << "input " << n;
+        EXPECT_NEAR(gpu[n * 5].y, (noise(0) + noise(1) + noise(2) + noise(3)) * 0.25f, 1e-5f) << "input " << n;
+    }
+}
