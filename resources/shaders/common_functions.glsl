@@ -15,10 +15,30 @@
 //                                        in_QuadCoord (location 0), output UV.
 //   TER_VERT                             whole vertex stage of a terrain: input ScreenPos
 //                                        (location 0), outputs UV, rayOrigin, rayDirection.
-//   common_structureDirect(N, L, V, albedo, roughness, sun, minDot, F)
-//                                        direct light of a structure terrain's surface (below).
-//   STRUCTURE_TERRAIN                    the march, refinement, normal, shadow, occlusion and
-//                                        depth the structure terrains share (below).
+//
+// What the structure terrains share:
+//   common_structureDirect(N, rd, L, albedo, roughness, sun, minDot, F)  diffuse plus GGX
+//       sunlight (metallic 0) with the dot products clamped below at minDot; F receives
+//       the Fresnel term.
+//   common_windowDepth(p, worldToClip)   the 0..1 window depth of the world point p.
+//   StructureMarch                       a march's far limit, step count, step cap and fog.
+//   STRUCTURE_TERRAIN_STEPS              expanded by a structure terrain after it has
+//       defined its scene field `float geometry(vec3 p)` (ground and structures); defines
+//     common_structureMarch(ro, rd, march, sun, fog)  marches from t = 1 until the field
+//         is within 0.0025 t or t passes march.farLimit (a miss: the result is above it).
+//         With march.fogWeight > 0 every step also samples a shadowed fog, and fog is the
+//         mean of the samples times the weight (0 without fog).
+//     common_structureReached(ro, rd, t, march)  whether the march stopped on the surface:
+//         within the far limit and the field within 0.0025 t there. A march with a short
+//         step cap can also stop by running out of steps in the open (steps x cap away at
+//         most); its programs show the sky there, as beyond the far limit.
+//     common_structureRefine(ro, rd, t)  three steps that settle t onto the surface, one
+//         pixel footprint in front of it.
+//     common_structureNormal(p)          central differences, step 0.202.
+//     common_structureShadow(ro, rd, extra, ending)  0 in shadow; what a lit ray returns
+//         is the ending rule's (COMMON_SHADOW_*).
+//     common_structureOcclusion(p, n, d, k)  1 minus the field's shortfall at k points
+//         along n spaced d apart, the far ones weighing less.
 //
 // Programs that do not list "common_uniforms.glsl" include this file too (texture painters,
 // post passes), so only macro bodies may read the Common block: a macro is compiled only
@@ -101,6 +121,46 @@ float GGX(float NdotL, float NdotV, float NdotH, float roughness, float F)
     return D * F * G / (4.0 * NdotL * NdotV);
 }
 
+// Sunlight on a surface: Lambert diffuse (without the sun's colour, as the structure
+// terrains light it) plus the GGX highlight.
+vec3 common_structureDirect(vec3 N, vec3 rd, vec3 L, vec3 albedo, float roughness, vec3 sun, float minDot,
+                            out float F)
+{
+    const float INV_PI = 0.3183099;
+    vec3 V = -rd;
+    vec3 H = normalize(L + V);
+    float NdotL = max(minDot, dot(N, L));
+    float NdotV = max(minDot, dot(N, V));
+    float NdotH = max(minDot, dot(N, H));
+    float VdotH = max(minDot, dot(V, H));
+    F = Fresnel(VdotH, 0.0);
+    float brdf = GGX(NdotL, NdotV, NdotH, roughness, F);
+    return NdotL * INV_PI * (1.0 - F) * albedo + brdf * sun * NdotL;
+}
+
+float common_windowDepth(vec3 p, mat4 worldToClip)
+{
+    vec4 q = worldToClip * vec4(p, 1.0);
+    return 0.5 * q.z / q.w + 0.5;
+}
+
+// What a lit shadow ray returns: 1 after its steps (hard shadows); 1 as soon as it is more
+// than COMMON_SHADOW_REACH away; or its penumbra estimate, early once it climbs above
+// COMMON_SHADOW_CEILING, where nothing stands.
+const int COMMON_SHADOW_HARD = 0;
+const int COMMON_SHADOW_HARD_NEAR = 1;
+const int COMMON_SHADOW_SOFT = 2;
+const float COMMON_SHADOW_REACH = 1000.0;
+const float COMMON_SHADOW_CEILING = 800.0;
+
+struct StructureMarch {
+    float farLimit;
+    int steps;
+    float stepCap;        // the largest single step
+    float fogWeight;      // 0: no fog accumulation
+    int fogShadowEnding;  // the shadow rule of the fog samples
+};
+
 // World point at clip depth 1 minus world point at clip depth 0, each divided by its w.
 vec3 GetCameraDirection(vec2 xy, mat4 clipToWorld)
 {
@@ -131,107 +191,59 @@ void main() \
     rayDirection = GetCameraDirection(ScreenPos.xy, u_ClipToWorld); \
 }
 
-// ---- Structure terrains ----
-// The terrains of built structures (towers, slabs, a silo) are signed distance fields
-// marched per pixel. What they share is written once here; what differs between them is
-// data the program defines before it expands STRUCTURE_TERRAIN.
-
-// Direct sunlight on a structure surface: the diffuse part (albedo only: these scenes are
-// dark surfaces lit by the sun's highlight) plus the GGX highlight, sun times NdotL. Every
-// dot product is clamped below at minDot. F receives the Fresnel term for the caller's
-// ambient light.
-vec3 common_structureDirect(vec3 N, vec3 L, vec3 V, vec3 albedo, float roughness, vec3 sun, float minDot,
-                            out float F)
-{
-    const float INV_PI = 0.3183099;
-    vec3 H = normalize(L + V);
-    float NdotL = max(dot(N, L), minDot);
-    float NdotV = max(dot(N, V), minDot);
-    float NdotH = max(dot(N, H), minDot);
-    float VdotH = max(dot(V, H), minDot);
-    F = Fresnel(VdotH, 0.0);
-    float brdf = GGX(NdotL, NdotV, NdotH, roughness, F);
-    float diffuse = NdotL * INV_PI * (1.0 - F);
-    return diffuse * albedo + brdf * sun * NdotL;
-}
-
-// STRUCTURE_TERRAIN expands, in a terrain's fragment section, to the functions below. The
-// program defines first:
-//   float geometry(vec3 p)        its scene field: min(ground, structure)
-//   const float FAR_LIMIT         a march that passes this distance has missed
-//   const int MARCH_STEPS
-//   const float STEP_CAP          the longest march step (1e9 for none); a short cap keeps
-//                                 bent fields from being overstepped and samples the haze
-//   const float FOG_WEIGHT        scale of the haze sum, 0 for none
-//   const float SHADOW_CEILING    a shadow ray whose sample rises above this height is out
-//                                 in the open (1e9 for never)
-//   const float SHADOW_REACH      ... or that has run this far (1e9 for never)
-//   const bool SHADOW_KEEPS_PENUMBRA  an open or exhausted shadow ray returns its penumbra
-//                                 factor m when true, 1 (fully lit) when false
-// and gets:
-//   float common_pixelFootprint(t)   width of one pixel at distance t.
-//   float common_structureShadow(ro, rd, extra)
-//       soft shadow toward the unit direction rd: 0 in shadow, else the penumbra factor
-//       min over the samples of 4 (d - 0.01) / t (not clamped), or as the ending rule says;
-//       extra lengthens every step. At most 40 samples.
-//   float common_structureMarch(ro, rd, s, hit, fog)
-//       distance along the unit ray rd from ro to the surface, refined three times to a
-//       pixel's width in front of it; hit is false when the march passed FAR_LIMIT or ran
-//       out of steps without reaching a surface (the caller draws the sky). With a
-//       FOG_WEIGHT every step first samples the haze, lit by the shadow toward the sun s;
-//       fog receives their sum divided by the index of the step that stopped the march
-//       (at least 1, so a march that stops on its first step is defined) times FOG_WEIGHT.
-//   vec3 common_structureNormal(p)   central differences of step 0.202.
-//   float common_structureOcclusion(p, n, d, k)
-//       1 minus the field's shortfall at k samples d, 2d, ... kd along n, the nearest
-//       weighted most (1/2, 1/4, ...); 1 in the open, lower in creases.
-//   float common_structureDepth(p)   the window depth of the world point p.
-#define STRUCTURE_TERRAIN \
-float common_pixelFootprint(float t) \
+// The fog of a march is the mean of the samples it took, so a march that stops on its
+// first step still has one sample to divide by. Within the macro only block comments.
+#define STRUCTURE_TERRAIN_STEPS \
+float common_structureShadow(vec3 ro, vec3 rd, float extra, int ending) \
 { \
-    const float HALF_DEGREE = 0.00873; \
-    return t * 2.0 * sin(u_FOV * HALF_DEGREE) / u_ScreenSize.x; \
-} \
-float common_structureShadow(vec3 ro, vec3 rd, float extra) \
-{ \
-    ro += 0.1 * rd; \
-    float t = 0.1; \
+    const int STEPS = 40; \
+    const float START = 0.1; \
+    ro += START * rd; \
+    float t = START; \
     float m = 1e9; \
-    for (int i = 0; i < 40; ++i) { \
-        vec3 q = ro + t * rd; \
-        if (q.y > SHADOW_CEILING || t > SHADOW_REACH) return SHADOW_KEEPS_PENUMBRA ? m : 1.0; \
-        float d = geometry(q); \
+    for (int i = 0; i < STEPS; ++i) { \
+        vec3 p = ro + t * rd; \
+        float d = geometry(p); \
         m = min(m, 4.0 * (d - 0.01) / t); \
         if (d < 0.0025 * t) return 0.0; \
+        if (ending == COMMON_SHADOW_HARD_NEAR && t > COMMON_SHADOW_REACH) return 1.0; \
+        if (ending == COMMON_SHADOW_SOFT && p.y > COMMON_SHADOW_CEILING) return m; \
         t += d + extra; \
     } \
-    return SHADOW_KEEPS_PENUMBRA ? m : 1.0; \
+    return ending == COMMON_SHADOW_SOFT ? m : 1.0; \
 } \
-float common_structureMarch(vec3 ro, vec3 rd, vec3 s, out bool hit, out float fog) \
+float common_structureMarch(vec3 ro, vec3 rd, StructureMarch march, vec3 sun, out float fog) \
 { \
-    const float HAZE_SCALE = 0.1; \
-    const float HAZE_SHADOW_STEP = 16.0; \
+    const float FOG_SHADOW_STEP = 16.0; \
+    const float FOG_SCALE = 0.1; \
     float t = 1.0; \
-    float haze = 0.0; \
-    int steps = 0; \
-    hit = false; \
-    for (; steps < MARCH_STEPS; ++steps) { \
-        vec3 q = ro + t * rd; \
-        if (FOG_WEIGHT > 0.0) { \
-            float light = clamp(common_structureShadow(q, s, HAZE_SHADOW_STEP), 0.0, 1.0); \
-            haze += (2.0 * light + 0.2) * common_fbm3(HAZE_SCALE * q, u_ScreenSize.w); \
+    float fogSum = 0.0; \
+    int samples = 0; \
+    for (int i = 0; i < march.steps; ++i) { \
+        vec3 p = ro + t * rd; \
+        if (march.fogWeight > 0.0) { \
+            float light = 2.0 * clamp(common_structureShadow(p, sun, FOG_SHADOW_STEP, march.fogShadowEnding), 0.0, 1.0); \
+            fogSum += (light + 0.2) * common_fbm3(FOG_SCALE * p, u_ScreenSize.w); \
+            ++samples; \
         } \
-        float d = geometry(q); \
-        if (d < 0.0025 * t) { \
-            hit = true; \
-            break; \
-        } \
-        if (t > FAR_LIMIT) break; \
-        t += min(STEP_CAP, d); \
+        float d = geometry(p); \
+        if (d < 0.0025 * t || t > march.farLimit) break; \
+        t += min(march.stepCap, d); \
     } \
-    fog = FOG_WEIGHT * haze / float(max(steps, 1)); \
-    if (hit) \
-        for (int i = 0; i < 3; ++i) t += geometry(ro + t * rd) - common_pixelFootprint(t); \
+    fog = samples > 0 ? fogSum / float(samples) * march.fogWeight : 0.0; \
+    return t; \
+} \
+bool common_structureReached(vec3 ro, vec3 rd, float t, StructureMarch march) \
+{ \
+    return t <= march.farLimit && geometry(ro + t * rd) < 0.0025 * t; \
+} \
+float common_structureRefine(vec3 ro, vec3 rd, float t) \
+{ \
+    const float HALF_DEGREE = 0.00873; /* pi / 360 */ \
+    for (int i = 0; i < 3; ++i) { \
+        float footprint = t * 2.0 * sin(u_FOV * HALF_DEGREE) / u_ScreenSize.x; \
+        t += geometry(ro + t * rd) - footprint; \
+    } \
     return t; \
 } \
 vec3 common_structureNormal(vec3 p) \
@@ -244,13 +256,8 @@ float common_structureOcclusion(vec3 p, vec3 n, float d, int k) \
 { \
     float o = 1.0; \
     for (int i = k; i >= 1; --i) { \
-        float h = float(i) * d; \
-        o -= (h - abs(geometry(p + n * h))) / exp2(float(i)); \
+        float reach = float(i) * d; \
+        o -= (reach - abs(geometry(p + n * reach))) / exp2(float(i)); \
     } \
     return o; \
-} \
-float common_structureDepth(vec3 p) \
-{ \
-    vec4 q = u_WorldToClip * vec4(p, 1.0); \
-    return 0.5 * (q.z / q.w) + 0.5; \
 }

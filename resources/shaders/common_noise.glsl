@@ -5,13 +5,12 @@
 //   common_hash12(p)        vec2 -> 0..1 (screen dither, terrain noise).
 //   common_hash13(p)        vec3 -> 0..1.
 //   common_noise(x)         smooth value noise in 0..1, lattice spacing 1.
+//   common_fbm4(p, tau)     four octaves of common_noise (1, 2, 1/2, 1/4 of p) averaged;
+//                           tau drifts the half-frequency octave along y.
+//   common_fbm3(p, tau)     three octaves (1, 1/2, 1/4) times 0.3, drifting the same way.
 //   common_curlNoise(v, e)  unit vector built from the gradient of common_noise
 //                           (central differences of step e); 0 where the gradient
 //                           components are all equal.
-//   common_fbm3(p, tau)     three octaves of common_noise (scales 1, 1/2, 1/4), 0..0.9;
-//                           the middle one drifts along +y with tau.
-//   common_fbm4(p, tau)     four octaves (scales 2, 1, 1/2, 1/4), 0..1; the octave at
-//                           scale 1/2 drifts along +y with tau.
 //
 // All hashes are arithmetic (no sine), so they give the same values in every stage,
 // compute included.
@@ -60,6 +59,17 @@ float common_noise(vec3 x)
                u.z);
 }
 
+float common_fbm4(vec3 p, float tau)
+{
+    return (common_noise(p) + common_noise(2.0 * p) + common_noise(0.5 * p + vec3(0.0, tau, 0.0)) +
+            common_noise(0.25 * p)) * 0.25;
+}
+
+float common_fbm3(vec3 p, float tau)
+{
+    return (common_noise(p) + common_noise(0.5 * p + vec3(0.0, tau, 0.0)) + common_noise(0.25 * p)) * 0.3;
+}
+
 // (dn/dy - dn/dz, dn/dz - dn/dx, dn/dx - dn/dy) normalised. The guard keeps a flat spot
 // (all partials equal) from turning a particle's position into NaN.
 vec3 common_curlNoise(vec3 v, float e)
@@ -74,18 +84,4 @@ vec3 common_curlNoise(vec3 v, float e)
     vec3 c = vec3(g.y - g.z, g.z - g.x, g.x - g.y);
     float len = length(c);
     return len > MIN_LENGTH ? c / len : vec3(0.0);
-}
-
-// The structure terrains' haze and surface grain. tau moves one coarse octave upward so
-// the pattern drifts through the rest instead of sliding as a whole.
-float common_fbm3(vec3 p, float tau)
-{
-    return (common_noise(p) + common_noise(0.5 * p + vec3(0.0, tau, 0.0)) + common_noise(0.25 * p)) * 0.3;
-}
-
-float common_fbm4(vec3 p, float tau)
-{
-    return (common_noise(p) + common_noise(2.0 * p) + common_noise(0.5 * p + vec3(0.0, tau, 0.0))
-            + common_noise(0.25 * p))
-           * 0.25;
 }

@@ -22,14 +22,9 @@ layout(location = 2) out vec3 out_Normal;
 layout(location = 3) out vec3 out_RME;
 layout(location = 4) out float out_AO;
 
-// The march (see STRUCTURE_TERRAIN).
-const float FAR_LIMIT = 10000.0;
-const int MARCH_STEPS = 150;
-const float STEP_CAP = 10.0;  // the pulse bends the field: short steps keep the march on it
-const float FOG_WEIGHT = 0.0;
-const float SHADOW_CEILING = 1e9;
-const float SHADOW_REACH = 1000.0;  // beyond this the tower casts no shadow
-const bool SHADOW_KEEPS_PENUMBRA = false;
+// The pulse bends the field: short steps keep the march on it. Shadow rays are lit once
+// they are COMMON_SHADOW_REACH (1000) away.
+const StructureMarch MARCH = StructureMarch(10000.0, 150, 10.0, 0.0, COMMON_SHADOW_HARD_NEAR);
 
 // The structure.
 const vec3 TOWER_CENTRE = vec3(0.0, 650.0, 0.0);
@@ -48,6 +43,7 @@ const vec3 SUN = vec3(1.0, 1.0, 0.9) * 10.0;
 const float GROUND_ALBEDO = 0.1;
 const float GROUND_ROUGHNESS = 0.8;
 const float TOWER_ROUGHNESS = 0.5;
+const float MIN_DOT = 0.01;
 const float FOG_DENSITY = 0.3e-3;
 
 float clamp01(float x) { return clamp(x, 0.0, 1.0); }
@@ -71,22 +67,22 @@ float geometry(vec3 p)
     return min(fGround(p), fBuild(p));
 }
 
-STRUCTURE_TERRAIN
+STRUCTURE_TERRAIN_STEPS
 
 void main()
 {
     vec3 ro = rayOrigin;
     vec3 rd = normalize(rayDirection);
     vec3 s = normalize(SUN_DIRECTION);
-    bool hit;
-    float fog;
-    float t = common_structureMarch(ro, rd, s, hit, fog);
+    float unusedFog;
+    float t = common_structureMarch(ro, rd, MARCH, s, unusedFog);
 
     vec3 sky = alley_sky(ro, rd, s);
     vec3 colour = sky;
     vec3 N = vec3(0.0, 1.0, 0.0);
     float depth = 1.0;
-    if (hit) {
+    if (common_structureReached(ro, rd, t, MARCH)) {  // else the sky, also 1500 out in the open
+        t = common_structureRefine(ro, rd, t);
         vec3 p = ro + t * rd;
         N = common_structureNormal(p);
         vec3 albedo;
@@ -104,11 +100,11 @@ void main()
             roughness = TOWER_ROUGHNESS;
         }
         float F;
-        vec3 direct = common_structureDirect(N, s, -rd, albedo, roughness, SUN, 0.01, F);
-        float lit = clamp01(common_structureShadow(p, s, 0.0));
+        vec3 direct = common_structureDirect(N, rd, s, albedo, roughness, SUN, MIN_DOT, F);
+        float lit = clamp01(common_structureShadow(p, s, 0.0, COMMON_SHADOW_HARD_NEAR));
         float fogAmount = clamp01(pow(t * FOG_DENSITY, 3.0));
         colour = mix(lit * direct, min(vec3(1.0), sky), fogAmount);
-        depth = common_structureDepth(p);
+        depth = common_windowDepth(p, u_WorldToClip);
     }
     out_Albedo = colour;
     out_Specular = vec3(0.0, 1.0, 0.0);

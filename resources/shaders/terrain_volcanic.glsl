@@ -25,14 +25,9 @@ layout(location = 2) out vec3 out_Normal;
 layout(location = 3) out vec3 out_RME;
 layout(location = 4) out float out_AO;
 
-// The march (see STRUCTURE_TERRAIN).
-const float FAR_LIMIT = 50000.0;
-const int MARCH_STEPS = 150;
-const float STEP_CAP = 10.0;
-const float FOG_WEIGHT = 0.1;
-const float SHADOW_CEILING = 800.0;  // the top of the rock: above it the sun is unobstructed
-const float SHADOW_REACH = 1e9;
-const bool SHADOW_KEEPS_PENUMBRA = true;
+// Short steps: each samples the haze, lit through the shaft. Shadow rays that climb above
+// the rock's top (COMMON_SHADOW_CEILING, 800) are out in the sun.
+const StructureMarch MARCH = StructureMarch(50000.0, 150, 10.0, 0.1, COMMON_SHADOW_SOFT);
 
 // The structure.
 const vec3 ROCK_HALF_SIZE = vec3(2000.0, 800.0, 2000.0);
@@ -56,6 +51,7 @@ const float PIPE_HALF_LENGTH = 400.0;
 // Shading.
 const float ALBEDO = 0.1;
 const float ROUGHNESS = 0.1;
+const float MIN_DOT = 0.01;
 const vec3 SUN = vec3(1.0, 1.0, 0.9) * 100.0;
 const vec3 AMBIENT = vec3(0.06, 0.08, 0.10);
 const float BOUNCE_FALL = 0.003;  // the bounce light fades out toward height 333
@@ -102,26 +98,26 @@ float geometry(vec3 p)
     return fBuild(p);
 }
 
-STRUCTURE_TERRAIN
+STRUCTURE_TERRAIN_STEPS
 
 void main()
 {
     vec3 ro = rayOrigin;
     vec3 rd = normalize(rayDirection);
     vec3 s = u_SunDirection;
-    bool hit;
     float fog;
-    float t = common_structureMarch(ro, rd, s, hit, fog);
+    float t = common_structureMarch(ro, rd, MARCH, s, fog);
 
     vec3 colour = common_sky(ro, rd, s);
     vec3 N = vec3(0.0, 1.0, 0.0);
     float depth = 1.0;
-    if (hit) {
+    if (common_structureReached(ro, rd, t, MARCH)) {  // else the sky, also 1500 out in the open
+        t = common_structureRefine(ro, rd, t);
         vec3 p = ro + t * rd;
         N = common_structureNormal(p);
         float F;
-        vec3 direct = common_structureDirect(N, s, -rd, vec3(ALBEDO), ROUGHNESS, SUN, 0.01, F);
-        float lit = clamp01(common_structureShadow(p + 0.1 * N, s, 0.0));
+        vec3 direct = common_structureDirect(N, rd, s, vec3(ALBEDO), ROUGHNESS, SUN, MIN_DOT, F);
+        float lit = clamp01(common_structureShadow(p + 0.1 * N, s, 0.0, COMMON_SHADOW_SOFT));
         float ao = common_structureOcclusion(p + OCCLUSION_LIFT * N, N,
                                              OCCLUSION_STEP + OCCLUSION_STEP_JITTER * common_hash(p),
                                              OCCLUSION_SAMPLES);
@@ -132,7 +128,7 @@ void main()
         colour = indirect + lit * direct;
         float haze = clamp01(pow(HAZE_GAIN * fog, HAZE_EXPONENT));
         colour = min(vec3(1.0), mix(colour, HAZE_COLOUR, haze));
-        depth = common_structureDepth(p);
+        depth = common_windowDepth(p, u_WorldToClip);
     }
     out_Albedo = colour;
     out_Specular = vec3(0.0, 1.0, 0.0);
