@@ -4,7 +4,9 @@
 // mothership, monument. A row: SCENE_MODULE(table index, NAMEScene, initNAMEScene).
 // A new row goes into its place in that order.
 #define SCENE_MODULES(SCENE_MODULE)               \
+    SCENE_MODULE(3, volcanicScene, initVolcanicScene) \
     SCENE_MODULE(6, coastScene, initCoastScene)   \
+    SCENE_MODULE(7, monumentScene, initMonumentScene) \
     /* end of the list */
 
 #define DECLARE_SCENE_MODULE(index, scene, startUp) \
