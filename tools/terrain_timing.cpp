@@ -1,12 +1,13 @@
-// vesmarika-terrain-timing: what the coast costs on this machine, run by hand.
+// vesmarika-terrain-timing: what a scene's terrain costs on this machine, run by hand.
 //
-// Prints the coast scene's start-up (program builds and texture bakes), the bake of its two
-// generated textures alone, the first draw (the driver compiles the program lazily there)
-// and the median of N terrain passes at show time T (camera, sun and bump values from the
-// tracks), each pass finished with glFinish. Wall and process CPU time (all driver threads)
-// are both printed: the machine is shared, so quote medians and allow a factor of two.
+// Prints the start-up of scene N (default 6, the coast: program builds, wire set-up and
+// settling, texture bakes), the bake of its generated textures alone, the first draw (the
+// driver compiles the program lazily there) and the median of F terrain passes at show
+// time T (camera, sun and the scene's uniforms from the tracks), each pass finished with
+// glFinish. Wall and process CPU time (all driver threads) are both printed: the machine is
+// shared, so quote medians and allow a factor of two.
 //
-//   usage: vesmarika-terrain-timing [--size WxH] [--time T] [--frames N]
+//   usage: vesmarika-terrain-timing [--scene N] [--size WxH] [--time T] [--frames F]
 #include "frame/console.h"
 #include "frame/show_main.h"
 #include "frame/window.h"
@@ -51,34 +52,36 @@ Cost measure(F work) {
             cpuNowMs() - cpu};
 }
 
-constexpr int kCoastSceneIndex = 6;
+constexpr int kDefaultSceneIndex = 6;  // the coast
 
-const Scene& coastScene() { return *findSceneModule(kCoastSceneIndex)->scene; }
-
-void drawCoastFrame(double seconds) {
+void drawTerrainFrame(const Scene& scene, double seconds) {
     updateSyncVariablesAt(seconds);
     const FrameState saved = frameState;
     frameState.showTime = showVariables.time;
     frameState.realTime = float(seconds);
-    coastScene().prepareCallback();
+    scene.prepareCallback();
     updateCommon();
     bindRenderTarget(&gbufferTarget, GL_FRAMEBUFFER);
     setViewport(&gbufferTarget);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawTerrain(coastScene().terrain);
+    drawTerrain(scene.terrain);
     frameState = saved;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int width = 1280, height = 720, frames = 5;
+    int width = 1280, height = 720, frames = 5, sceneIndex = kDefaultSceneIndex;
     double seconds = 30.0;
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--scene") && findSceneModule(std::atoi(argv[i + 1]))) {
+            sceneIndex = std::atoi(argv[i + 1]);
+            continue;
+        }
         if (!std::strcmp(argv[i], "--size") && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) continue;
         if (!std::strcmp(argv[i], "--time")) { seconds = std::atof(argv[i + 1]); continue; }
         if (!std::strcmp(argv[i], "--frames")) { frames = std::max(1, std::atoi(argv[i + 1])); continue; }
-        std::fprintf(stderr, "usage: vesmarika-terrain-timing [--size WxH] [--time T] [--frames N]\n");
+        std::fprintf(stderr, "usage: vesmarika-terrain-timing [--scene N] [--size WxH] [--time T] [--frames F]\n");
         return 2;
     }
     initConsoleStreams();
@@ -102,18 +105,25 @@ int main(int argc, char** argv) {
     createTileTexture();
     syncPlaybackFlag = 1;
 
-    const Cost startUp = measure(findSceneModule(kCoastSceneIndex)->startUp);
-    const Cost bake = measure([] { generateTerrainTextures(coastScene().terrain); });
-    const Cost first = measure([&] { drawCoastFrame(seconds); });
+    const SceneModule& module = *findSceneModule(sceneIndex);
+    const Cost startUp = measure(module.startUp);
+    const Scene& scene = *module.scene;
+    if (!scene.terrain) {
+        std::fprintf(stderr, "scene %d has no terrain\n", sceneIndex);
+        return 2;
+    }
+    const Cost bake = measure([&] { generateTerrainTextures(scene.terrain); });
+    const Cost first = measure([&] { drawTerrainFrame(scene, seconds); });
     std::vector<Cost> passes;
-    for (int i = 0; i < frames; ++i) passes.push_back(measure([&] { drawCoastFrame(seconds); }));
+    for (int i = 0; i < frames; ++i) passes.push_back(measure([&] { drawTerrainFrame(scene, seconds); }));
     auto median = [&](double Cost::*field) {
         std::vector<double> values;
         for (const Cost& c : passes) values.push_back(c.*field);
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
-    std::printf("coast start-up (programs and bakes): %.0f ms wall, %.0f ms cpu\n", startUp.wallMs, startUp.cpuMs);
+    std::printf("scene %d start-up (programs, wires, bakes): %.0f ms wall, %.0f ms cpu\n", sceneIndex, startUp.wallMs,
+                startUp.cpuMs);
     std::printf("generated textures bake alone: %.0f ms wall, %.0f ms cpu\n", bake.wallMs, bake.cpuMs);
     std::printf("first terrain pass (lazy compile): %.0f ms wall, %.0f ms cpu\n", first.wallMs, first.cpuMs);
     std::printf("terrain pass %dx%d at %.2f s, median of %d: %.0f ms wall, %.0f ms cpu\n", width, height, seconds,

@@ -33,10 +33,17 @@ struct SceneRow {
     double showTime;  // seconds
 };
 
-// The coast at a time the show gives it and at one the show gives the volcanic scene.
+// The coast at a time the show gives it and at one the show gives the volcanic scene; the
+// volcanic silo looking down its open shaft, between its wire rings, and rising out over
+// its roof as it shuts; the monument scene (never shown by the tracks) under the bomber's
+// camera, which sees its plain and sky with the tower behind it.
 const SceneRow kRows[] = {
     {6, 30.0},
     {6, 100.0},
+    {3, 104.0},
+    {3, 112.0},
+    {3, 210.0},
+    {7, 130.0},
 };
 
 constexpr int kWidth = 160;
