@@ -3,10 +3,12 @@
 // The scene modules in start-up order: ship, leviathan, bomber, volcanic, reminder, coast,
 // mothership, monument. A row: SCENE_MODULE(table index, NAMEScene, initNAMEScene).
 // A new row goes into its place in that order.
-#define SCENE_MODULES(SCENE_MODULE)               \
-    SCENE_MODULE(3, volcanicScene, initVolcanicScene) \
-    SCENE_MODULE(6, coastScene, initCoastScene)   \
-    SCENE_MODULE(7, monumentScene, initMonumentScene) \
+#define SCENE_MODULES(SCENE_MODULE)                       \
+    SCENE_MODULE(0, shipScene, initShipScene)             \
+    SCENE_MODULE(3, volcanicScene, initVolcanicScene)     \
+    SCENE_MODULE(6, coastScene, initCoastScene)           \
+    SCENE_MODULE(2, mothershipScene, initMothershipScene) \
+    SCENE_MODULE(7, monumentScene, initMonumentScene)     \
     /* end of the list */
 
 #define DECLARE_SCENE_MODULE(index, scene, startUp) \
