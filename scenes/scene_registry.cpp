@@ -6,6 +6,7 @@
 #define SCENE_MODULES(SCENE_MODULE)                       \
     SCENE_MODULE(0, shipScene, initShipScene)             \
     SCENE_MODULE(3, volcanicScene, initVolcanicScene)     \
+    SCENE_MODULE(1, reminderScene, initReminderScene)     \
     SCENE_MODULE(6, coastScene, initCoastScene)           \
     SCENE_MODULE(2, mothershipScene, initMothershipScene) \
     SCENE_MODULE(7, monumentScene, initMonumentScene)     \

@@ -3,9 +3,9 @@
 // Warm-up: a set the size of each warm-up the show runs at start-up (about 1,900 points for
 // 56,000 steps, about 4,900 points for 16,000 steps), settled on the host as the show does
 // and, with --compare, on the GPU with many steps a dispatch and with one dispatch a step.
-// Per frame: the leviathan's two wire entries (its six groups, about 150,000 points): 30
-// steps each, the tube geometry, and the tubes drawn into the window-sized G-buffer, each
-// part finished with glFinish; medians of N frames. Wall and process CPU time (all driver
+// Per frame: the leviathan's two wire entries (its six groups, about 127,000 points) and
+// the two warm-up sizes: their steps a frame, the tube geometry, and the tubes drawn into
+// the window-sized G-buffer, each part finished with glFinish; medians of N frames. Wall and process CPU time (all driver
 // threads) are both printed: the machine is shared, so quote medians and allow a factor of two.
 //
 //   usage: vesmarika-wire-timing [--size WxH] [--frames N] [--compare]
@@ -16,6 +16,7 @@
 #include "scenes/camera.h"
 #include "scenes/frame_state.h"
 #include "scenes/frame_targets.h"
+#include "scenes/scene.h"
 #include "scenes/show_variables.h"
 
 #include <algorithm>
@@ -99,6 +100,64 @@ void timeWarmUp(const char* name, const WireBundle* bundles, uint32_t count, con
                 kWayNames[way], cost.wallMs, cost.cpuMs);
 }
 
+struct EntrySpec {
+    const WireBundle* bundles;
+    uint32_t bundleCount;
+    const char* forceSource;
+    bool usesCentres;
+};
+
+struct FrameCase {
+    const char* name;
+    EntrySpec entries[2];
+    int entryCount;
+    int32_t iterations;
+    int32_t fogType;
+};
+
+// N frames of the entries at 30 frames a second: the steps, the tubes and the draw into the
+// G-buffer, timed apart; the first frame (lazy compiles) is left out of the medians.
+void timeFrames(const FrameCase& c, int frames, int width, int height) {
+    WireEntry entries[2] = {};
+    uint32_t points = 0, bytes = 0;
+    for (int k = 0; k < c.entryCount; ++k) {
+        const EntrySpec& e = c.entries[k];
+        entries[k].wireSet = createWireSet(e.bundles, e.bundleCount);
+        entries[k].simulation = createWireSimulation(e.forceSource, false, nullptr, e.usesCentres);
+        entries[k].renderer = createWireRenderer(wireGeometryBytes(entries[k].wireSet), 2.0f, c.fogType);
+        points += entries[k].wireSet->pointCount;
+        bytes += wireGeometryBytes(entries[k].wireSet);
+    }
+    std::vector<double> simulate, simulateCpu, generate, draw, drawCpu;
+    for (int f = 0; f <= frames; ++f) {
+        const float time = 40.0f + float(f) / 30.0f;
+        const Cost s = measure([&] {
+            for (int k = 0; k < c.entryCount; ++k)
+                simulateWires(entries[k].simulation, entries[k].wireSet, 1.0f / 30.0f, time, c.iterations);
+        });
+        const Cost g = measure([&] {
+            for (int k = 0; k < c.entryCount; ++k) generateWireGeometry(entries[k].renderer, entries[k].wireSet);
+        });
+        bindRenderTarget(&gbufferTarget, GL_FRAMEBUFFER);
+        setViewport(&gbufferTarget);
+        measure([] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); });
+        const Cost d = measure([&] {
+            for (int k = 0; k < c.entryCount; ++k) drawWires(entries[k].renderer, entries[k].wireSet);
+        });
+        unbindRenderTarget();
+        if (f == 0) continue;
+        simulate.push_back(s.wallMs);
+        simulateCpu.push_back(s.cpuMs);
+        generate.push_back(g.wallMs);
+        draw.push_back(d.wallMs);
+        drawCpu.push_back(d.cpuMs);
+    }
+    std::printf("%s per frame: %u points, geometry %.1f MiB; median of %d at %dx%d: %d steps %.1f ms wall (%.1f ms "
+                "cpu), tubes %.1f ms, draw %.1f ms wall (%.1f ms cpu)\n",
+                c.name, points, bytes / 1048576.0, frames, width, height, c.iterations, median(simulate),
+                median(simulateCpu), median(generate), median(draw), median(drawCpu));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,47 +196,13 @@ int main(int argc, char** argv) {
         timeWarmUp("volcanic-sized", kVolcanicSized, 1, "wires_standard.glsl", 0.05f, 16000, way);
     }
 
-    struct Entry {
-        WireSet* set;
-        WireSimulation* simulation;
-        WireRenderer* renderer;
-    } entries[2];
-    const Cost build = measure([&] {
-        entries[0].set = createWireSet(kLeviathanBody, 5);
-        entries[1].set = createWireSet(kLeviathanRing, 1);
-        entries[0].simulation = createWireSimulation("wires_center.glsl", false, nullptr, true);
-        entries[1].simulation = createWireSimulation("wires_center_hor.glsl", false, nullptr, true);
-        for (Entry& e : entries) e.renderer = createWireRenderer(wireGeometryBytes(e.set), 2.0f, kWireFogBlack);
-    });
-    std::printf("leviathan wires: %u + %u points, geometry %.1f + %.1f MiB, built in %.0f ms\n",
-                entries[0].set->pointCount, entries[1].set->pointCount,
-                wireGeometryBytes(entries[0].set) / 1048576.0, wireGeometryBytes(entries[1].set) / 1048576.0,
-                build.wallMs);
-
-    std::vector<double> simulate, simulateCpu, generate, draw;
-    for (int f = 0; f <= frames; ++f) {
-        const float time = 40.0f + float(f) / 30.0f;
-        const Cost s = measure([&] {
-            for (Entry& e : entries) simulateWires(e.simulation, e.set, 1.0f / 30.0f, time, 30);
-        });
-        const Cost g = measure([&] {
-            for (Entry& e : entries) generateWireGeometry(e.renderer, e.set);
-        });
-        const Cost d = measure([&] {
-            bindRenderTarget(&gbufferTarget, GL_FRAMEBUFFER);
-            setViewport(&gbufferTarget);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            for (Entry& e : entries) drawWires(e.renderer, e.set);
-            unbindRenderTarget();
-        });
-        if (f == 0) continue;  // the first frame compiles the programs lazily
-        simulate.push_back(s.wallMs);
-        simulateCpu.push_back(s.cpuMs);
-        generate.push_back(g.wallMs);
-        draw.push_back(d.wallMs);
-    }
-    std::printf("leviathan per frame, median of %d at %dx%d: simulate 2 x 30 steps %.1f ms wall (%.1f ms cpu), "
-                "geometry %.1f ms, draw %.1f ms\n",
-                frames, width, height, median(simulate), median(simulateCpu), median(generate), median(draw));
+    // Per frame: each wire content of the show, its steps, tubes and draw.
+    const FrameCase cases[] = {
+        {"leviathan", {{kLeviathanBody, 5, "wires_center.glsl", true}, {kLeviathanRing, 1, "wires_center_hor.glsl", true}},
+         2, 30, kWireFogBlack},
+        {"phone-sized", {{kPhoneSized, 2, "wires_phone.glsl", false}}, 1, 20, kWireFogSky},
+        {"volcanic-sized", {{kVolcanicSized, 1, "wires_standard.glsl", false}}, 1, 30, kWireFogVolcanic},
+    };
+    for (const FrameCase& c : cases) timeFrames(c, frames, width, height);
     return 0;
 }

@@ -35,11 +35,13 @@ struct SceneRow {
 
 // The coast at a time the show gives it and at one the show gives the volcanic scene; the
 // ship over its landscape and the flock as the ship rises away (the second showing, where
-// silo_door is 0 whoever binds it); the mothership from beside and from below; the volcanic
-// silo looking down its open shaft, between its wire rings, and rising out over its roof as
-// it shuts; the monument scene (never shown by the tracks) under the bomber's camera, which
+// silo_door is 0 whoever binds it); the mothership from beside and from below; the
+// reminder, which the show never selects, framed by its own camera; the volcanic silo
+// looking down its open shaft, between its wire rings, and rising out over its roof as it
+// shuts; the monument scene (never shown by the tracks) under the bomber's camera, which
 // sees its plain and sky with the tower behind it.
 const SceneRow kRows[] = {
+    {1, 40.0},
     {6, 30.0},
     {6, 100.0},
     {0, 228.0},

@@ -1,184 +1,246 @@
-// The structure terrains as whole programs: the volcanic silo and its roof door, the
-// monument's pulsing tower, and the volcanic terrain's baked relief texture. The shared
-// steps they are made of are checked one by one in shared_glsl_test.cpp.
-#include "passes/terrain.h"
+// The reminder: its terrain's pillar and ground against an analytic model of the scene
+// (where each ray must hit: box, plane or nothing within the far limit; which points the
+// lamp's shadow ray finds occluded; the lamp's GGX reflection scaled by the program's soft
+// shadow), and its scene's own camera, which frames the pillar whatever cam_idx says.
+#include "scenes/camera.h"
+#include "scenes/scene_registry.h"
+#include "scenes/show.h"
+#include "scenes/show_variables.h"
 #include "terrain_harness.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
-const int kWidth = 64;
-const int kHeight = 36;
-const int kDoorUniform = 2;
+const int kWidth = 128;
+const int kHeight = 72;
+const int kLeft[2] = {-1, 0}, kRight[2] = {1, 0}, kDown[2] = {0, -1}, kUp[2] = {0, 1};
 
-// A terrain and its baked textures; no compiler message may be printed.
-Terrain* buildQuietly(const char* mainSource, const TerrainTextureSpec* specs = nullptr, uint32_t count = 0) {
-    Terrain* terrain = nullptr;
-    const std::string console = captureConsole([&] {
-        terrain = createTerrain(mainSource, specs, count, nullptr);
-        generateTerrainTextures(terrain);
-    });
-    EXPECT_EQ(console.find("GLSL"), std::string::npos) << console;
-    return terrain;
-}
+// The reminder's scene, as its program describes it.
+const Vec3 kPillarHalf(120.0f, 500.0f, 120.0f);
+const float kGroundY = -100.0f;
+const Vec3 kLamp(0.0f, 1000.0f, 0.0f);
+const float kFarLimit = 5000.0f;
+const float kShadowCeiling = 800.0f;
+
+float dot3(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 Vec3 unit(Vec3 v) {
     normalize(v);
     return v;
 }
 
-// The world point a pixel's depth puts it at (for pixels below depth 1).
-Vec3 hitPoint(const TerrainPicture& picture, int x, int y) {
-    const float cx = (float(x) + 0.5f) / float(picture.width) * 2.0f - 1.0f;
-    const float cy = (float(y) + 0.5f) / float(picture.height) * 2.0f - 1.0f;
-    const float cz = 2.0f * picture.depth[size_t(y) * size_t(picture.width) + size_t(x)] - 1.0f;
-    const Mat4& m = picture.clipToWorld;
-    const float w = m[3] * cx + m[7] * cy + m[11] * cz + m[15];
-    return Vec3((m[0] * cx + m[4] * cy + m[8] * cz + m[12]) / w, (m[1] * cx + m[5] * cy + m[9] * cz + m[13]) / w,
-                (m[2] * cx + m[6] * cy + m[10] * cz + m[14]) / w);
+// Max-norm distance to the pillar (negative inside), as the program's field measures it.
+float pillarDistance(const Vec3& p, const Vec3& half) {
+    return std::max({std::fabs(p.x) - half.x, std::fabs(p.y) - half.y, std::fabs(p.z) - half.z});
 }
 
-void expectFinite(const TerrainPicture& picture) {
-    for (size_t i = 0; i < picture.rgb.size(); ++i) ASSERT_TRUE(std::isfinite(picture.rgb[i])) << "value " << i;
-    for (float d : picture.depth) ASSERT_TRUE(d >= 0.0f && d <= 1.0f);
+struct Hit {
+    float t = 1e30f;
+    Vec3 normal{0.0f};
+    bool pillar = false;
+};
+
+// The nearest of the pillar's faces and the ground along o + t d (t > 0).
+Hit traceScene(const Vec3& o, const Vec3& d) {
+    Hit hit;
+    if (d.y < 0.0f) {
+        hit.t = (kGroundY - o.y) / d.y;
+        hit.normal = Vec3(0, 1, 0);
+    }
+    const float origin[3] = {o.x, o.y, o.z}, dir[3] = {d.x, d.y, d.z}, half[3] = {kPillarHalf.x, kPillarHalf.y,
+                                                                                 kPillarHalf.z};
+    float enter = -1e30f, leave = 1e30f;
+    int enterAxis = 0;
+    for (int a = 0; a < 3; ++a) {
+        const float t0 = (-half[a] - origin[a]) / dir[a], t1 = (half[a] - origin[a]) / dir[a];
+        if (std::min(t0, t1) > enter) enter = std::min(t0, t1), enterAxis = a;
+        leave = std::min(leave, std::max(t0, t1));
+    }
+    if (enter < leave && enter > 0.0f && enter < hit.t) {
+        hit.t = enter;
+        hit.pillar = true;
+        float n[3] = {0, 0, 0};
+        n[enterAxis] = dir[enterAxis] > 0.0f ? -1.0f : 1.0f;
+        hit.normal = Vec3(n[0], n[1], n[2]);
+    }
+    return hit;
 }
 
-const Vec3 kVolcanicSun = unit(Vec3(0.088f, 1.5f, 0.2f));
+// Max-norm distance to the pillar and the ground, the program's scene field.
+float sceneDistance(const Vec3& p) { return std::min(pillarDistance(p, kPillarHalf), p.y - kGroundY); }
 
-TerrainPicture drawVolcanic(Terrain* terrain, const TerrainCamera& camera, float door) {
-    glUseProgram(terrain->program.program);
-    glUniform1f(kDoorUniform, door);
-    return drawTerrainPicture(terrain, camera, kWidth, kHeight);
+// The program's soft shadow toward the lamp from p (lifted off the surface along n): 0
+// when the ray meets the scene, else the narrowest cone 4 (d - 0.01) / t the scene leaves
+// around it at the ray's steps, up to the shadow ceiling; clamped to 0..1 as the reminder
+// uses it. Computed like the program does, in single precision.
+float lampShadow(const Vec3& p, const Vec3& n) {
+    const Vec3 L = unit(kLamp - p);
+    const Vec3 ro = p + n * 0.1f + L * 0.1f;
+    float t = 0.1f, penumbra = 1e9f;
+    for (int i = 0; i < 40; ++i) {
+        const Vec3 q = ro + L * t;
+        const float d = sceneDistance(q);
+        penumbra = std::min(penumbra, 4.0f * (d - 0.01f) / t);
+        if (d < 0.0025f * t) return 0.0f;
+        if (q.y > kShadowCeiling) break;
+        t += d;
+    }
+    return std::clamp(penumbra, 0.0f, 1.0f);
 }
+
+// The lamp's reflection off the black, glossy surface (albedo 0, roughness 0.1, metallic 0,
+// dot products clamped below at 0.21), unshadowed.
+Vec3 lampReflection(const Vec3& p, const Vec3& n, const Vec3& rd) {
+    const float floorDot = 0.21f, roughness = 0.1f;
+    const Vec3 L = unit(kLamp - p), V = rd * -1.0f, H = unit(L + V);
+    const float NdotL = std::max(floorDot, dot3(n, L)), NdotV = std::max(floorDot, dot3(n, V)),
+                NdotH = std::max(floorDot, dot3(n, H)), VdotH = std::max(floorDot, dot3(V, H));
+    const float F = 0.04f + 0.96f * std::exp2(VdotH * (-5.55473f * VdotH - 6.98316f));
+    const float a = std::pow(roughness, 4.0f);
+    const float dd = NdotH * NdotH * (a - 1.0f) + 1.0f;
+    const float D = a / (3.14159f * dd * dd);
+    const float k = (roughness + 1.0f) * (roughness + 1.0f) * 0.125f;
+    const float G = NdotL / (NdotL * (1.0f - k) + k) * NdotV / (NdotV * (1.0f - k) + k);
+    const float brdf = D * F * G / (4.0f * NdotL * NdotV);
+    return Vec3(1.0f, 1.0f, 0.9f) * (100.0f * brdf * NdotL);
+}
+
+Terrain* reminderTerrain() {
+    static Terrain* terrain = nullptr;
+    if (!terrain) {
+        const std::string console =
+            captureConsole([] { terrain = createTerrain("terrain_reminder.glsl", nullptr, 0, nullptr); });
+        EXPECT_EQ(console, "");
+    }
+    return terrain;
+}
+
+// What a view of the reminder must show: the least number of pixels of each kind.
+struct ReminderView {
+    const char* name;
+    Vec3 eye, target;
+    int pillar, ground, sky, shadowed, open, bright;
+};
+
+// From above, the pool of lamplight on the ground before the pillar and the pillar's lit
+// top; from low down, the dark pillar against the sky beyond the far limit.
+const ReminderView kReminderViews[] = {
+    {"pool", {200, 1200, -1000}, {0, 0, 0}, 300, 6000, 0, 400, 80, 5},
+    {"skyline", {700, 250, -1800}, {0, 100, 0}, 200, 3000, 3000, 200, 0, 0},
+};
+
+void PrintTo(const ReminderView& view, std::ostream* out) { *out << view.name; }
 
 }  // namespace
 
-TEST(StructureTerrain, SiloRoofOpensAsTheDoorValueGrows) {
+class ReminderTerrain : public ::testing::TestWithParam<ReminderView> {};
+
+TEST_P(ReminderTerrain, PillarAndGroundUnderTheLampMatchTheSceneModel) {
+    const ReminderView& view = GetParam();
     setUpTerrainFrame(kWidth, kHeight);
-    Terrain* terrain = buildQuietly("terrain_volcanic.glsl");
+    Terrain* terrain = reminderTerrain();
     ASSERT_TRUE(terrain->program.linked);
-    // Straight down the shaft from 400 above the rim, seeing 174 to either side along z:
-    // the roof halves lie at 794..826 and slide apart along z by 400 per unit of door
-    // value. Through the gap the rays fall down the shaft into the chamber, onto its floor
-    // where the tunnel crosses under the shaft (-250).
-    const TerrainCamera camera{Vec3(0, 1200, 0), Vec3(0, 0, 0), Vec3(0, 0, 1), 50, 1, 100000, kVolcanicSun, 100, 100};
-    const float footprint = 2.0f * std::sin(50.0f * 0.00873f) / float(kWidth);  // a pixel per unit of distance
-    int previousRoof = kWidth * kHeight + 1;
-    for (float door : {-1.0f, -0.8f, -0.7f, -0.6f, 0.75f}) {
-        SCOPED_TRACE(door);
-        const TerrainPicture picture = drawVolcanic(terrain, camera, door);
-        expectFinite(picture);
-        int roof = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                // (Slanted rays through a wide gap may run out of march steps: sky there.)
-                const bool hit = picture.depth[size_t(y) * kWidth + size_t(x)] < 1.0f;
-                if (hit && hitPoint(picture, x, y).y > 790.0f) ++roof;
+    const TerrainCamera camera{view.eye, view.target, Vec3(0, 1, 0), 45, 1, 100000, unit(Vec3(0.088f, 1.5f, 0.2f)),
+                               40, 7};
+    const TerrainPicture picture = drawTerrainPicture(terrain, camera, kWidth, kHeight);
+    if (const char* dir = std::getenv("VESMARIKA_PICTURE_DIR"))
+        writePng(std::string(dir) + "/reminder_" + view.name + ".png", pictureBytes(picture), kWidth, kHeight);
+
+    int pillar = 0, ground = 0, sky = 0, shadowed = 0, open = 0, bright = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Vec3 rd = pixelRay(picture, x, y);
+            const Vec3 colour = pixelColour(picture, x, y);
+            const float depth = picture.depth[size_t(y) * kWidth + size_t(x)];
+            ASSERT_TRUE(std::isfinite(colour.x) && std::isfinite(colour.y) && std::isfinite(colour.z));
+            ASSERT_GE(std::min({colour.x, colour.y, colour.z}), 0.0f) << x << "," << y;
+            const Hit hit = traceScene(camera.eye, rd);
+            // Pixels on an edge of the pillar are left out: the march takes a ray that passes
+            // within a quarter percent of its distance for a hit.
+            bool edge = false;
+            for (const int* step : {kLeft, kRight, kDown, kUp}) {
+                const int nx = std::clamp(x + step[0], 0, kWidth - 1), ny = std::clamp(y + step[1], 0, kHeight - 1);
+                const Hit next = traceScene(camera.eye, pixelRay(picture, nx, ny));
+                edge |= next.pillar != hit.pillar || (hit.pillar && dot3(next.normal, hit.normal) < 0.99f);
             }
-        const float centre = hitPoint(picture, kWidth / 2, kHeight / 2).y;
-        // A hit ends a pixel's width in front of the surface.
-        if (door == -1.0f) {
-            EXPECT_NEAR(centre, 826.0f + 374.0f * footprint, 1.0f);  // the halves meet over the shaft
-            EXPECT_EQ(roof, kWidth * kHeight);
-        } else {
-            EXPECT_NEAR(centre, -250.0f + 1450.0f * footprint, 1.0f);
-            EXPECT_LT(roof, previousRoof);
+            if (edge) continue;
+            if (hit.t > 2.0f * kFarLimit) {
+                ++sky;
+                EXPECT_EQ(depth, 1.0f) << x << "," << y;
+                continue;
+            }
+            // Near the far limit a grazing ray may stop early or give up: left out.
+            if (hit.t > 0.8f * kFarLimit) continue;
+            hit.pillar ? ++pillar : ++ground;
+            // The written depth is a point on the pixel's ray that the march and its
+            // refinement settled within its tolerance (a quarter percent of the distance)
+            // and a pixel's footprint in front of the surface.
+            const Vec3 got = pixelSurfacePoint(picture, x, y);
+            const float footprint = hit.t * 2.0f * std::sin(camera.fov * 0.00873f) / float(kWidth);
+            EXPECT_NEAR(sceneDistance(got), 0.0f, 0.0025f * hit.t + 2.0f * footprint) << x << "," << y;
+            const float toPillar = pillarDistance(got, kPillarHalf), toGround = got.y - kGroundY;
+            if (std::fabs(toPillar - toGround) > footprint) {
+                EXPECT_EQ(toPillar < toGround, hit.pillar) << x << "," << y;
+            }
+            // The shadow ray stops at the first step above its ceiling, so its penumbra can
+            // jump between neighbouring points; where it does, the pixel is left out.
+            const float lit = lampShadow(got, hit.normal);
+            if (std::fabs(lampShadow(got + rd * 0.5f, hit.normal) - lit) > 0.01f ||
+                std::fabs(lampShadow(got - rd * 0.5f, hit.normal) - lit) > 0.01f)
+                continue;
+            const Vec3 want = lampReflection(got, hit.normal, rd) * lit;
+            EXPECT_NEAR(colour.x, want.x, 0.06f * want.x + 1e-4f) << x << "," << y;
+            EXPECT_NEAR(colour.z, want.z, 0.06f * want.z + 1e-4f) << x << "," << y;
+            if (lit == 0.0f) ++shadowed;
+            if (lit == 1.0f) ++open;
+            if (want.x > 1.0f) ++bright;
         }
-        previousRoof = roof;
+    EXPECT_GE(pillar, view.pillar);
+    EXPECT_GE(ground, view.ground);
+    EXPECT_GE(sky, view.sky);
+    EXPECT_GE(shadowed, view.shadowed);
+    EXPECT_GE(open, view.open);
+    EXPECT_GE(bright, view.bright);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ReminderTerrain, ::testing::ValuesIn(kReminderViews),
+                         [](const ::testing::TestParamInfo<ReminderView>& info) { return info.param.name; });
+
+TEST(ReminderScene, ItsOwnCameraFramesThePillarInsideTheLetterboxBand) {
+    setUpTerrainFrame(kWidth, kHeight);
+    const SceneModule* module = findSceneModule(1);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(captureConsole([&] { module->startUp(); }), "");
+    ASSERT_TRUE(module->scene->terrain->program.linked);
+
+    const FrameState saved = frameState;
+    const ShowVariables savedVariables = showVariables;
+    frameState.aspect = 1280.0f / 720.0f;
+    showVariables.cameraIndex = 15;  // the coast's key at 40 s, ten kilometres away
+    showVariables.cameraOffset = Vec3(1200, 200, 0);
+    while (glGetError() != GL_NO_ERROR) {
     }
-}
-
-TEST(StructureTerrain, SiloChamberIsLitThroughTheShaftAndHazy) {
-    setUpTerrainFrame(kWidth, kHeight);
-    Terrain* terrain = buildQuietly("terrain_volcanic.glsl");
-    // From the chamber's side wall across to the far wall, the shaft's light in between.
-    const TerrainCamera camera{Vec3(-500, 0, 0), Vec3(500, -100, 0), Vec3(0, 1, 0), 90, 1, 100000, kVolcanicSun, 100, 100};
-    const TerrainPicture open = drawVolcanic(terrain, camera, 0.75f);
-    const TerrainPicture shut = drawVolcanic(terrain, camera, -1.0f);
-    expectFinite(open);
-    expectFinite(shut);
-    double openSum = 0, shutSum = 0;
-    for (size_t i = 0; i < open.rgb.size(); ++i) openSum += open.rgb[i], shutSum += shut.rgb[i];
-    for (float d : open.depth) EXPECT_LT(d, 1.0f);  // walls everywhere: no sky in the chamber
-    // The open shaft lets the sun in: the haze and the glint on the floor brighten the
-    // chamber. (The haze's shadow rays step 16 beyond the field's distance, so some of them
-    // cross the 32-thick roof: the shut chamber keeps a fainter haze.)
-    EXPECT_GT(openSum, 1.5 * shutSum);
-    EXPECT_GT(openSum / double(open.rgb.size()), 0.01);
-}
-
-TEST(StructureTerrain, MarchThatStartsInsideTheRockIsFinite) {
-    // The march stops on its first step, the haze sum is taken over one sample.
-    setUpTerrainFrame(kWidth, kHeight);
-    Terrain* terrain = buildQuietly("terrain_volcanic.glsl");
-    const TerrainCamera camera{Vec3(1500, 0, 0), Vec3(0, 0, 0), Vec3(0, 1, 0), 60, 1, 100000, kVolcanicSun, 100, 100};
-    const TerrainPicture picture = drawVolcanic(terrain, camera, 0.75f);
-    expectFinite(picture);
-}
-
-TEST(StructureTerrain, MonumentTowerSinksAndSpringsBackWithEachPulse) {
-    setUpTerrainFrame(kWidth, kHeight);
-    Terrain* terrain = buildQuietly("terrain_monument.glsl");
-    ASSERT_TRUE(terrain->program.linked);
-    // From the sunny side, 1000 away at a man's height above the plain, looking up at the top.
-    const auto highestTowerHit = [&](float realTime, int* sky) {
-        const TerrainCamera camera{Vec3(300, 100, 1000), Vec3(0, 700, 0), Vec3(0, 1, 0), 70, 0.1f, 5000,
-                                   Vec3(0, 0, 0), realTime, realTime};
-        const TerrainPicture picture = drawTerrainPicture(terrain, camera, kWidth, kHeight);
-        expectFinite(picture);
-        float highest = -1e9f;
-        *sky = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                if (picture.depth[size_t(y) * kWidth + size_t(x)] == 1.0f) {
-                    ++*sky;
-                    continue;
-                }
-                highest = std::max(highest, hitPoint(picture, x, y).y);
-            }
-        return highest;
-    };
-    int skyAtRest = 0, skySunk = 0, skyBack = 0;
-    // Pulse 0: the full 1300-unit tower. Pulse 0.95 (real time 1.9): sunk by about 650.
-    // Real time 2.0 starts the next pulse: standing tall again.
-    // (A pixel spans about 40 units at the tower.)
-    EXPECT_NEAR(highestTowerHit(0.0f, &skyAtRest), 1300.0f, 60.0f);
-    EXPECT_LT(highestTowerHit(1.9f, &skySunk), 800.0f);
-    EXPECT_NEAR(highestTowerHit(2.0f, &skyBack), 1300.0f, 60.0f);
-    EXPECT_GT(skySunk, skyAtRest);
-    EXPECT_EQ(skyBack, skyAtRest);
-    EXPECT_GT(skyAtRest, kWidth * kHeight / 10);  // the sky above, seen past the tower
-}
-
-TEST(StructureTerrain, VolcanicReliefIsBakedAsOneSmallZeroMeanValue) {
-    setUpTerrainFrame(kWidth, kHeight);
-    const TerrainTextureSpec spec{"terrain_volcanic_height.glsl", {GL_RGBA16F, GL_RGBA, GL_FLOAT, 1024, 1024}, 1024,
-                                  1024};
-    Terrain* terrain = buildQuietly("terrain_volcanic.glsl", &spec, 1);
-    ASSERT_TRUE(terrain->texturePrograms[0].linked);
-    std::vector<float> texels(size_t(1024) * 1024 * 4);
-    glBindTexture(GL_TEXTURE_2D, terrainTexture(terrain, 0));
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
-    double sum = 0, squares = 0;
-    float low = 1, high = -1;
-    for (size_t i = 0; i < texels.size(); i += 4) {
-        ASSERT_EQ(texels[i], texels[i + 1]);
-        ASSERT_EQ(texels[i], texels[i + 2]);
-        ASSERT_EQ(texels[i], texels[i + 3]);
-        low = std::min(low, texels[i]);
-        high = std::max(high, texels[i]);
-        sum += texels[i];
-        squares += double(texels[i]) * texels[i];
+    module->scene->prepareCallback();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    ASSERT_NE(frameState.sceneCamera, nullptr);
+    Mat4 view, projection;
+    ASSERT_TRUE(updateCamera(&view, &projection));
+    EXPECT_EQ(frameState.eye.x, frameState.sceneCamera->position.x);
+    const Mat4 worldToClip = multiply(projection, view);
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 p((corner & 1 ? 1 : -1) * kPillarHalf.x, (corner & 2 ? 1 : -1) * kPillarHalf.y,
+                     (corner & 4 ? 1 : -1) * kPillarHalf.z);
+        const float* m = worldToClip.m;
+        const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        ASSERT_GT(w, 0.0f) << "corner " << corner << " is behind the camera";
+        EXPECT_LT(std::fabs((m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w), 0.5f) << "corner " << corner;
+        EXPECT_LT(std::fabs((m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w), kLetterbox) << "corner " << corner;
     }
-    const double n = double(texels.size() / 4);
-    // Four octaves of differences of values in 0..1 weighted 0.5, 0.4, 0.32, 0.256 and
-    // divided by 20: within +-0.15 by construction, and a relief, not a constant.
-    EXPECT_GT(low, -0.15f);
-    EXPECT_LT(high, 0.15f);
-    EXPECT_GT(std::sqrt(squares / n - (sum / n) * (sum / n)), 0.005);
-    EXPECT_GT(high - low, 0.03f);
+    frameState = saved;
+    showVariables = savedVariables;
 }
