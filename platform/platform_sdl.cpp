@@ -20,6 +20,7 @@ struct PlatWindow {
     int height = 0;
 };
 PlatWindow g_window;
+bool g_debugContext = false;
 std::string g_lastError;
 std::string g_commandLine;
 
@@ -104,6 +105,7 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, g_debugContext ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN;
@@ -130,6 +132,8 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     return true;
 }
+
+void plat_request_debug_context(bool on) { g_debugContext = on; }
 
 const char* plat_last_error() { return g_lastError.c_str(); }
 

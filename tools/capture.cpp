@@ -35,7 +35,7 @@ namespace {
 
 const char* const kUsage =
     "usage: vesmarika-capture [--size WxH] (--time T [--time T ...] | --from A --to B [--fps N])\n"
-    "                         [--out PATH] [--mp4 PATH] [--wav PATH]";
+    "                         [--out PATH] [--mp4 PATH] [--wav PATH] [--gl-debug]";
 
 const char* const kHelp =
     "Renders the show at chosen times with a virtual clock and writes what the window shows.\n"
@@ -49,6 +49,8 @@ const char* const kHelp =
     "  --mp4 PATH     also an H.264 MP4 of the frames, through ffmpeg found on PATH; with\n"
     "                 --wav and a range it carries the soundtrack from A on\n"
     "  --wav PATH     the whole soundtrack as a 32-bit float stereo WAV file\n"
+    "  --gl-debug     a debug GL context: every GL error the driver reports is printed as\n"
+    "                 a line \"GL error: ...\", and their count at the end as \"GL errors: N\"\n"
     "  --help         this text\n"
     "\n"
     "Exit codes: 0 done, 1 a write or ffmpeg failed, 2 bad arguments.\n";
@@ -65,6 +67,7 @@ struct Options {
     const char* out = nullptr;
     const char* mp4 = nullptr;
     const char* wav = nullptr;
+    bool glDebug = false;
 };
 
 [[noreturn]] void usageError(const char* problem, const char* argument = "") {
@@ -97,6 +100,10 @@ Options parseArguments(int argc, char** argv) {
         if (!std::strcmp(option, "--help")) {
             std::printf("%s\n\n%s", kUsage, kHelp);
             std::exit(0);
+        }
+        if (!std::strcmp(option, "--gl-debug")) {
+            o.glDebug = true;
+            continue;
         }
         if (i + 1 >= argc) usageError("unknown option or missing value: ", option);
         const char* value = argv[++i];
@@ -234,6 +241,7 @@ int main(int argc, char** argv) {
     setVirtualClock(&clock);
     initConsoleStreams();
     runModuleInitialisers();
+    if (o.glDebug) reportGlErrors();
     startUpShow(o.width, o.height, false);
     if (windowWidth != o.width || windowHeight != o.height) {
         std::fprintf(stderr, "vesmarika-capture: the window came out %dx%d instead of %dx%d\n", windowWidth,
@@ -294,6 +302,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vesmarika-capture: ffmpeg did not finish %s\n", o.mp4);
         result = 1;
     }
+    if (o.glDebug) printMessage("GL errors: %d", glErrorsReported());
     shutDownShow();
     return result;
 }

@@ -1,0 +1,24 @@
+// The fatal path of the window: without a context the show names the platform's reason on
+// the line before its fatal message, and ends with exit code 1.
+#include "frame/console.h"
+#include "frame/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+TEST(WindowDeathTest, NoContextPrintsThePlatformsReasonFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, no window of another test
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            initConsoleStreams();
+            createWindow(64, 36, false);
+        },
+        ::testing::ExitedWithCode(1), "^no display\r\nCouldn't create context\\.\r\n$");
+}
+
+}  // namespace
