@@ -3,6 +3,7 @@
 #include "frame/console.h"
 #include "frame/runtime.h"
 #include "platform/gl.h"
+#include "resources/embedded.h"
 
 namespace {
 
@@ -129,4 +130,14 @@ ProgramBuildObserver setProgramBuildObserver(ProgramBuildObserver observer) {
     const ProgramBuildObserver previous = g_buildObserver;
     g_buildObserver = observer;
     return previous;
+}
+
+void appendEmbeddedSources(SourceList* list, std::initializer_list<const char*> names) {
+    for (const char* name : names) appendSource(list, copyEmbeddedText(name, nullptr));
+}
+
+ShaderProgram* buildEmbeddedProgram(ShaderProgram* program, std::initializer_list<const char*> names, int kind) {
+    SourceList* list = newSourceList();
+    appendEmbeddedSources(list, names);
+    return buildProgram(program, list, kind);
 }

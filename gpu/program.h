@@ -8,6 +8,11 @@
 //   newSourceList()             a list holding only the two reserved slots.
 //   appendSource(list, text)    appends a terminated text (not copied; it must live on).
 //   sourceListFromText(text)    newSourceList + appendSource.
+//   appendEmbeddedSources(list, {names...})  appends a run-long copy of each embedded
+//                               text, in order (a missing name appends nothing).
+//   buildEmbeddedProgram(p, {names...}, kind)  a new list of the embedded texts `names`
+//                               (includes first, the program source last), built with
+//                               buildProgram; `kind` defaults to vertex+fragment.
 //   buildProgram(p, list, kind) compiles the stages of `kind` (0 vertex+fragment,
 //                               1 compute, 2 vertex+geometry+fragment) in order, stopping at
 //                               the first failure; links when all compiled. Compiler logs
@@ -25,6 +30,7 @@
 // texts appended after that are not seen. Lists and texts are never released.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 struct SourceNode {
     const char* text;
@@ -51,6 +57,9 @@ SourceList* newSourceList();
 void appendSource(SourceList* list, const char* text);
 SourceList* sourceListFromText(const char* text);
 ShaderProgram* buildProgram(ShaderProgram* program, SourceList* list, int kind);
+void appendEmbeddedSources(SourceList* list, std::initializer_list<const char*> names);
+ShaderProgram* buildEmbeddedProgram(ShaderProgram* program, std::initializer_list<const char*> names,
+                                    int kind = kProgramVertexFragment);
 void destroyProgram(ShaderProgram* program);
 
 using ProgramBuildObserver = void (*)(const SourceList* list, int kind);

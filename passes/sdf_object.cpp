@@ -10,11 +10,6 @@
 
 namespace {
 
-// The includes every object program lists before its shape source, in order.
-const char* const kSdfIncludes[] = {
-    "common_hg_sdf.glsl", "common_noise.glsl", "common_sdf.glsl", "common_uniforms.glsl", "common_functions.glsl",
-};
-
 float radians(float degrees) { return float(degToRad(double(degrees))); }
 
 // T(position) * Rx * Ry * Rz * S(scale): a cube corner is scaled, turned about Z, Y, X,
@@ -51,9 +46,10 @@ ShaderProgram* buildSdfProgram(SdfObject* object) {
 
 ShaderProgram* buildSdfProgramFromText(SdfObject* object, const char* shapeText) {
     SourceList* list = newSourceList();
-    for (const char* name : kSdfIncludes) appendSource(list, copyEmbeddedText(name, nullptr));
+    appendEmbeddedSources(list, {"common_hg_sdf.glsl", "common_noise.glsl", "common_sdf.glsl", "common_uniforms.glsl",
+                                 "common_functions.glsl"});
     appendSource(list, shapeText);
-    appendSource(list, copyEmbeddedText(object->renderSourceName, nullptr));
+    appendEmbeddedSources(list, {object->renderSourceName});
     auto* program = static_cast<ShaderProgram*>(memAllocZeroed(1, sizeof(ShaderProgram)));
     object->program = program ? buildProgram(program, list, kProgramVertexFragment) : nullptr;
     return object->program;

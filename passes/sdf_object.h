@@ -24,8 +24,8 @@
 //
 // Uniform locations of the render sources: 2 uToWorld, 3 uMinAABB, 4 uMaxAABB,
 // 5 uSDFOrigin, 6 uRaymarchIterations, 7 uStepScale, 100 uSDFRot (radians); uLod and uID
-// are looked up by name. Scenes may set their own uniforms on o->program (the mothership
-// sets uScale at 666 and uOptimize at 101).
+// are looked up by name. Scenes may set their own uniforms on o->program (the ship render
+// source's own are in scenes/ship_uniforms.h).
 #pragma once
 #include "scenes/math.h"
 
@@ -62,8 +62,6 @@ enum SdfUniformLocation {
     kSdfRaymarchIterations = 6,
     kSdfStepScale = 7,
     kSdfRotation = 100,
-    kSdfOptimize = 101,
-    kSdfScale = 666,
 };
 
 void createSdfObject(SdfObject* object, uint32_t capacity, const char* sdfSourceName, int32_t raymarchIterations,

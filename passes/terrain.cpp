@@ -4,19 +4,8 @@
 #include "passes/mesh.h"
 #include "passes/silhouettes.h"
 #include "platform/gl.h"
-#include "resources/embedded.h"
 #include "scenes/camera.h"
 #include "scenes/frame_state.h"
-
-namespace {
-
-ShaderProgram* buildFromFiles(ShaderProgram* program, const char* const* names, int count) {
-    SourceList* list = newSourceList();
-    for (int i = 0; i < count; ++i) appendSource(list, copyEmbeddedText(names[i], nullptr));
-    return buildProgram(program, list, kProgramVertexFragment);
-}
-
-}  // namespace
 
 Terrain* createTerrain(const char* mainSourceName, const TerrainTextureSpec* specs, uint32_t count,
                        SilhouetteRenderer* silhouettes) {
@@ -41,12 +30,10 @@ void buildTerrainPrograms(Terrain* terrain) {
         ShaderProgram* program = &terrain->texturePrograms[i];
         if (program->program != 0) destroyProgram(program);
         *program = ShaderProgram{};
-        const char* files[] = {"common_functions.glsl", "common_noise.glsl", terrain->textureSources[i]};
-        buildFromFiles(program, files, 3);
+        buildEmbeddedProgram(program, {"common_functions.glsl", "common_noise.glsl", terrain->textureSources[i]});
     }
-    const char* files[] = {"common_uniforms.glsl", "common_functions.glsl", "common_noise.glsl",
-                           "common_hg_sdf.glsl", terrain->mainSourceName};
-    buildFromFiles(&terrain->program, files, 5);
+    buildEmbeddedProgram(&terrain->program, {"common_uniforms.glsl", "common_functions.glsl", "common_noise.glsl",
+                                             "common_hg_sdf.glsl", terrain->mainSourceName});
     if (terrain->silhouettes) buildSilhouetteProgram(terrain->silhouettes);
 }
 

@@ -4,7 +4,6 @@
 #include "gpu/program.h"
 #include "passes/mesh.h"
 #include "platform/gl.h"
-#include "resources/embedded.h"
 #include "scenes/frame_state.h"
 
 int tileTexture = -1;
@@ -14,11 +13,8 @@ int bakeTexture(const TextureBakeSpec& spec) {
     RenderTarget* target = static_cast<RenderTarget*>(memAllocZeroed(1, sizeof(RenderTarget)));
     createRenderTarget(target, spec.format.width, spec.format.height, &spec.format, 1, false, false, -1);
 
-    SourceList* sources = newSourceList();
-    appendSource(sources, copyEmbeddedText("common_functions.glsl", nullptr));
-    appendSource(sources, copyEmbeddedText(spec.sourceName, nullptr));
     ShaderProgram program{};
-    buildProgram(&program, sources, kProgramVertexFragment);
+    buildEmbeddedProgram(&program, {"common_functions.glsl", spec.sourceName});
     if (!program.linked) return -1;
 
     setViewport(target);

@@ -44,8 +44,7 @@ float tapStep(unsigned i) {
 }  // namespace
 
 void buildBrightPassProgram() {
-    static const char* const kSources[] = {"common_functions.glsl", "pp_bright_pass.glsl"};
-    buildPassProgram(&brightProgram, kSources, 2);
+    buildEmbeddedProgram(&brightProgram, {"common_functions.glsl", "pp_bright_pass.glsl"});
 }
 
 void brightPass() {
@@ -71,8 +70,7 @@ void createBloom(unsigned levelCount, int firstScale) {
         createRenderTarget(&bloom.pingTarget[i], w, h, &format, 1, false, false, -1);
         createRenderTarget(&bloom.pongTarget[i], w, h, &format, 1, false, false, -1);
     }
-    static const char* const kSources[] = {"pp_bloom_gaussian.glsl"};
-    buildPassProgram(&blurProgram, kSources, 1);
+    buildEmbeddedProgram(&blurProgram, {"pp_bloom_gaussian.glsl"});
 }
 
 void blurBloom(uint32_t inputTexture, int passes) {

@@ -41,10 +41,8 @@ void setStep(int location, float degrees, float passFlag, const RenderTarget& ta
 }  // namespace
 
 void createDepthOfField() {
-    static const char* const kMask[] = {"common_functions.glsl", "pp_gather_dof_mask.glsl"};
-    static const char* const kBlur[] = {"common_functions.glsl", "pp_gather_dof_blur.glsl"};
-    buildPassProgram(&maskProgram, kMask, 2);
-    buildPassProgram(&blurProgram, kBlur, 2);
+    buildEmbeddedProgram(&maskProgram, {"common_functions.glsl", "pp_gather_dof_mask.glsl"});
+    buildEmbeddedProgram(&blurProgram, {"common_functions.glsl", "pp_gather_dof_blur.glsl"});
 
     const int w = windowWidth, h = windowHeight;
     const TextureFormat coc[] = {{GL_R32F, GL_RED, GL_FLOAT, w, h}};
@@ -54,10 +52,15 @@ void createDepthOfField() {
     createRenderTarget(&dofBlurTarget, w, h, blur, 2, false, false, -1);
     createRenderTarget(&dofResultTarget, w, h, &colour, 1, false, false, -1);
 
-    bindSyncVariable("dof_plane", &depthOfFieldVariables.plane);
-    bindSyncVariable("dof_coc", &depthOfFieldVariables.maxCoc);
-    bindSyncVariable("dof_scale", &depthOfFieldVariables.scale);
-    bindSyncVariable("dof_n", &depthOfFieldVariables.samples);
+    // The variables keep their values until the first update.
+    DepthOfFieldVariables& v = depthOfFieldVariables;
+    const SyncBinding bindings[] = {
+        {"dof_plane", &v.plane, v.plane},
+        {"dof_coc", &v.maxCoc, v.maxCoc},
+        {"dof_scale", &v.scale, v.scale},
+        {"dof_n", &v.samples, v.samples},
+    };
+    bindSyncVariables(bindings);
 }
 
 void applyDepthOfField(uint32_t colourTexture, uint32_t distanceTexture) {

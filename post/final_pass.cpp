@@ -38,14 +38,12 @@ enum FxaaUnit { kFinalImageUnit = 0, kTextUnit = 2 };
 }  // namespace
 
 void buildFinalProgram() {
-    static const char* const kSources[] = {"common_functions.glsl", "common_noise.glsl", "common_uniforms.glsl",
-                                           "pp_final_pass.glsl"};
-    buildPassProgram(&finalProgram, kSources, 4);
+    buildEmbeddedProgram(&finalProgram,
+                         {"common_functions.glsl", "common_noise.glsl", "common_uniforms.glsl", "pp_final_pass.glsl"});
 }
 
 void buildFxaaProgram() {
-    static const char* const kSources[] = {"common_functions.glsl", "common_uniforms.glsl", "pp_fxaa.glsl"};
-    buildPassProgram(&fxaaProgram, kSources, 3);
+    buildEmbeddedProgram(&fxaaProgram, {"common_functions.glsl", "common_uniforms.glsl", "pp_fxaa.glsl"});
 }
 
 void letterboxBand(int windowHeight, float fraction, int* firstRow, int* rows) {

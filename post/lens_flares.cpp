@@ -33,26 +33,6 @@ enum StreakLocation {
 };
 constexpr int kStreakPasses = 8;
 
-struct TrackBinding {
-    const char* name;
-    float LensFlareVariables::*field;
-};
-
-constexpr TrackBinding kTracks[] = {
-    {"lens_ghstep", &LensFlareVariables::ghostStep},
-    {"lens_ghpow", &LensFlareVariables::ghostPower},
-    {"lens_haloStep", &LensFlareVariables::haloStep},
-    {"lens_ghW", &LensFlareVariables::haloPower},
-    {"lens_ghN", &LensFlareVariables::ghostSamples},
-    {"lens_hlN", &LensFlareVariables::streakSamples},
-    {"lens_hlW", &LensFlareVariables::streakWeight},
-    {"lens_hlStScale", &LensFlareVariables::streakStepScale},
-    {"lens_hlAtt", &LensFlareVariables::streakAttenuation},
-    {"lens_hlBias", &LensFlareVariables::streakBias},
-    {"lens_hlYOff", &LensFlareVariables::streakYOffset},
-    {"lens_hlYWeight", &LensFlareVariables::streakYWeight},
-};
-
 }  // namespace
 
 void createLensFlares() {
@@ -61,14 +41,28 @@ void createLensFlares() {
     createRenderTarget(&flareTarget, w, h, &format, 1, false, false, -1);
     for (RenderTarget& target : streakTargets) createRenderTarget(&target, w, h, &format, 1, false, false, -1);
 
-    static const char* const kGhost[] = {"common_noise.glsl", "common_uniforms.glsl", "common_functions.glsl",
-                                         "pp_flares_pass1.glsl"};
-    static const char* const kStreak[] = {"common_noise.glsl", "common_uniforms.glsl", "common_functions.glsl",
-                                          "pp_flares_streaks.glsl"};
-    buildPassProgram(&ghostProgram, kGhost, 4);
-    buildPassProgram(&streakProgram, kStreak, 4);
+    buildEmbeddedProgram(&ghostProgram,
+                         {"common_noise.glsl", "common_uniforms.glsl", "common_functions.glsl", "pp_flares_pass1.glsl"});
+    buildEmbeddedProgram(&streakProgram, {"common_noise.glsl", "common_uniforms.glsl", "common_functions.glsl",
+                                          "pp_flares_streaks.glsl"});
 
-    for (const TrackBinding& track : kTracks) bindSyncVariable(track.name, &(lensFlareVariables.*track.field));
+    // The variables keep their values until the first update.
+    LensFlareVariables& v = lensFlareVariables;
+    const SyncBinding bindings[] = {
+        {"lens_ghstep", &v.ghostStep, v.ghostStep},
+        {"lens_ghpow", &v.ghostPower, v.ghostPower},
+        {"lens_haloStep", &v.haloStep, v.haloStep},
+        {"lens_ghW", &v.haloPower, v.haloPower},
+        {"lens_ghN", &v.ghostSamples, v.ghostSamples},
+        {"lens_hlN", &v.streakSamples, v.streakSamples},
+        {"lens_hlW", &v.streakWeight, v.streakWeight},
+        {"lens_hlStScale", &v.streakStepScale, v.streakStepScale},
+        {"lens_hlAtt", &v.streakAttenuation, v.streakAttenuation},
+        {"lens_hlBias", &v.streakBias, v.streakBias},
+        {"lens_hlYOff", &v.streakYOffset, v.streakYOffset},
+        {"lens_hlYWeight", &v.streakYWeight, v.streakYWeight},
+    };
+    bindSyncVariables(bindings);
 }
 
 void renderLensFlares(uint32_t shadedColour, const uint32_t* bloomLevels, int count) {

@@ -107,10 +107,8 @@ void createLensTextures() {
     createRenderTarget(&lensOverlayTarget, w, h, &format, 1, false, false, -1);
     createRenderTarget(&dirtyLensTarget, w, h, &format, 1, false, false, -1);
 
-    static const char* const kSprite[] = {"pp_dirty_lens.glsl"};
-    static const char* const kCopy[] = {"common_functions.glsl", "copy_tex.glsl"};
-    buildPassProgram(&spriteProgram, kSprite, 1);
-    buildPassProgram(&copyProgram, kCopy, 2);
+    buildEmbeddedProgram(&spriteProgram, {"pp_dirty_lens.glsl"});
+    buildEmbeddedProgram(&copyProgram, {"common_functions.glsl", "copy_tex.glsl"});
 
     hexagonSprite = bakeSprite(128, "tex_circle.glsl");
     dirtSprites[kDirtSprite1] = bakeSprite(256, "tex_dirt.glsl");

@@ -1,18 +1,9 @@
 #include "post/post_pass.h"
 
-#include "gpu/program.h"
 #include "gpu/render_target.h"
 #include "passes/mesh.h"
 #include "platform/gl.h"
-#include "resources/embedded.h"
 #include "scenes/frame_state.h"
-
-bool buildPassProgram(ShaderProgram* program, const char* const* names, int count) {
-    SourceList* list = newSourceList();
-    for (int i = 0; i < count; ++i) appendSource(list, copyEmbeddedText(names[i], nullptr));
-    buildProgram(program, list, kProgramVertexFragment);
-    return program->linked != 0;
-}
 
 void beginPass(const RenderTarget* target) {
     bindRenderTarget(target, GL_FRAMEBUFFER);

@@ -16,9 +16,8 @@ constexpr int kFogExponentLocation = 8;
 }  // namespace
 
 void buildShadingProgram() {
-    static const char* const kSources[] = {"common_functions.glsl", "common_noise.glsl", "common_hg_sdf.glsl",
-                                           "common_uniforms.glsl", "pp_shading.glsl"};
-    buildPassProgram(&shadingProgram, kSources, 5);
+    buildEmbeddedProgram(&shadingProgram, {"common_functions.glsl", "common_noise.glsl", "common_hg_sdf.glsl",
+                                           "common_uniforms.glsl", "pp_shading.glsl"});
 }
 
 void shadeGBuffer() {

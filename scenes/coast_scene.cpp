@@ -1,10 +1,15 @@
-#include "scenes/coast_scene.h"
-
-#include "frame/window.h"
+// The coast, the scene that opens and closes the show: a ray-marched coastline with water
+// under a turning sun.
+//
+// initCoastScene builds the coast terrain and bakes its two textures (the height field,
+// mirrored-repeat; the bump pattern, repeat), binds coast_sun_x, bump_sz and bump_h, and
+// fills coastScene: a prepare callback and the terrain. The prepare callback fixes fov 45,
+// near 40, far 1000000 (the cam_fov track has no effect here), turns the sun to
+// normalize(coast_sun_x, 1.5, 0.7) and sets the terrain program's uniforms.
 #include "passes/terrain.h"
-#include "passes/textures.h"
 #include "platform/gl.h"
 #include "scenes/frame_state.h"
+#include "scenes/scene.h"
 #include "sync/sync.h"
 
 Scene coastScene;
@@ -16,7 +21,7 @@ float coastSunX;
 float bumpSize;
 float bumpiness;
 
-enum CoastUniform { kUniformFov = 8, kUniformResolution = 9, kUniformBumpSize = 10, kUniformBumpiness = 11 };
+enum CoastUniform { kUniformBumpSize = 10, kUniformBumpiness = 11 };
 
 const TerrainTextureSpec kCoastTextures[] = {
     {"terrain_coast_height.glsl", {GL_RGBA16F, GL_RGBA, GL_FLOAT, 1024, 1024}, 1024, 1024},
@@ -30,13 +35,7 @@ void prepareCoast() {
     frameState.sunDirection = Vec3(coastSunX, 1.5f, 0.7f);
     normalize(frameState.sunDirection);
 
-    glUseProgram(coastTerrain->program.program);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, GLuint(tileTexture));
-    glActiveTexture(GL_TEXTURE0);
-    glUniform1f(kUniformFov, frameState.fov);
-    const float resolution[4] = {float(windowWidth), float(windowHeight), 0.0f, 0.0f};
-    glUniform4fv(kUniformResolution, 1, resolution);
+    useTerrainProgram(coastTerrain);
     glUniform1f(kUniformBumpSize, bumpSize);
     glUniform1f(kUniformBumpiness, bumpiness);
 }
@@ -48,8 +47,11 @@ void initCoastScene() {
     generateTerrainTextures(coastTerrain);
     setWrap(&coastTerrain->textureTargets[0], 0, GL_MIRRORED_REPEAT);
     setWrap(&coastTerrain->textureTargets[1], 0, GL_REPEAT);
-    bindSyncVariable("coast_sun_x", &coastSunX);
-    bindSyncVariable("bump_sz", &bumpSize);
-    bindSyncVariable("bump_h", &bumpiness);
-    coastScene = Scene{sceneDoNothing, prepareCoast, sceneDoNothing, nullptr, 0, nullptr, 0, coastTerrain};
+    const SyncBinding bindings[] = {
+        {"coast_sun_x", &coastSunX, 0},
+        {"bump_sz", &bumpSize, 0},
+        {"bump_h", &bumpiness, 0},
+    };
+    bindSyncVariables(bindings);
+    coastScene = Scene{.prepareCallback = prepareCoast, .terrain = coastTerrain};
 }

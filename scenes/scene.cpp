@@ -1,3 +1,19 @@
 #include "scenes/scene.h"
 
+#include "frame/window.h"
+#include "passes/terrain.h"
+#include "passes/textures.h"
+#include "platform/gl.h"
+#include "scenes/frame_state.h"
+
 void sceneDoNothing() {}
+
+void useTerrainProgram(const Terrain* terrain) {
+    glUseProgram(terrain->program.program);
+    glActiveTexture(GL_TEXTURE0 + kTerrainTileTextureUnit);
+    glBindTexture(GL_TEXTURE_2D, GLuint(tileTexture));
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1f(kTerrainFov, frameState.fov);
+    const float resolution[4] = {float(windowWidth), float(windowHeight), 0.0f, 0.0f};
+    glUniform4fv(kTerrainResolution, 1, resolution);
+}

@@ -1,9 +1,21 @@
-// scene.h: the record each scene module fills once at start-up.
+// scene.h: the record each scene module fills once at start-up, and what the scene
+// modules share.
 //
 // The composition draws the scene that scene_idx picks: prepareCallback first (projection
 // values, sun, uniforms), then the G-buffer: drawCallback, the terrain, the wires, the SDF
-// objects; then forwardCallback into the forward target. A callback a module does not need
-// is `sceneDoNothing`; a null slot is skipped.
+// objects; then forwardCallback into the forward target. Every member has a default (the
+// callbacks `sceneDoNothing`, the content null and its counts 0), so a scene is written
+// with designated initialisers naming only what it has:
+//     coastScene = Scene{.prepareCallback = prepareCoast, .terrain = coastTerrain};
+// A null callback slot is skipped.
+//
+//   sceneDoNothing()             the shared callback of a scene that has nothing to do there.
+//   useTerrainProgram(terrain)   what a terrain scene's prepare callback does after it has set
+//                                frameState.fov: makes the terrain's program current, sets
+//                                uFOV (location 8) to frameState.fov and iResolution (9) to
+//                                (window width, window height, 0, 0), and binds the tile
+//                                texture to unit 1 (unit 0 stays the active one). The
+//                                scene then sets its own uniforms on that program.
 #pragma once
 #include <cstdint>
 
@@ -15,6 +27,8 @@ struct Terrain;
 
 using SceneCallback = void (*)();
 
+void sceneDoNothing();
+
 struct WireEntry {
     WireSet* wireSet;
     WireSimulation* simulation;
@@ -23,14 +37,18 @@ struct WireEntry {
 };
 
 struct Scene {
-    SceneCallback drawCallback;
-    SceneCallback prepareCallback;
-    SceneCallback forwardCallback;
-    WireEntry* wires;
-    uint32_t wireCount;
-    SdfObject* objects;  // held by value
-    uint32_t objectCount;
-    Terrain* terrain;
+    SceneCallback drawCallback = sceneDoNothing;
+    SceneCallback prepareCallback = sceneDoNothing;
+    SceneCallback forwardCallback = sceneDoNothing;
+    WireEntry* wires = nullptr;
+    uint32_t wireCount = 0;
+    SdfObject* objects = nullptr;  // held by value
+    uint32_t objectCount = 0;
+    Terrain* terrain = nullptr;
 };
 
-void sceneDoNothing();
+// Uniform locations every terrain program shares.
+enum TerrainSceneUniform { kTerrainFov = 8, kTerrainResolution = 9 };
+constexpr int kTerrainTileTextureUnit = 1;
+
+void useTerrainProgram(const Terrain* terrain);

@@ -6,19 +6,15 @@
 #include "passes/mesh.h"
 #include "passes/sdf_object.h"
 #include "passes/terrain.h"
-#include "platform/gl.h"
 #include "passes/text_overlay.h"
 #include "passes/textures.h"
-#include "post/bloom.h"
-#include "post/depth_of_field.h"
-#include "post/lens_flares.h"
-#include "post/lens_textures.h"
+#include "platform/gl.h"
 #include "post/post_chain.h"
 #include "post/post_variables.h"
 #include "scenes/camera.h"
-#include "scenes/coast_scene.h"
 #include "scenes/frame_state.h"
 #include "scenes/frame_targets.h"
+#include "scenes/scene_registry.h"
 #include "scenes/show_variables.h"
 #include "sync/sync.h"
 
@@ -27,18 +23,15 @@ ShowVariables showVariables;
 namespace {
 
 // Stands in for a scene whose module is not built yet: nothing to draw.
-Scene emptyScene = {sceneDoNothing, sceneDoNothing, sceneDoNothing, nullptr, 0, nullptr, 0, nullptr};
+Scene emptyScene;
 
 ShowClock showClock = {0, false};
+int sceneOverride = -1;
 
 void bindShowVariables() {
     ShowVariables& v = showVariables;
     PostVariables& post = postVariables;
-    const struct {
-        const char* track;
-        float* variable;
-        float start;
-    } bindings[] = {
+    const SyncBinding bindings[] = {
         {"bl_cnt", &post.bloomPasses, 1},
         {"bl_lumi", &post.bloomLuminance, 0.5f},
         {"bl_off", &post.bloomOffset, 0.5f},
@@ -57,10 +50,7 @@ void bindShowVariables() {
         {"txt_idx", &post.textIndex, 0},
         {"time", &v.time, 0},
     };
-    for (const auto& b : bindings) {
-        *b.variable = b.start;
-        bindSyncVariable(b.track, b.variable);
-    }
+    bindSyncVariables(bindings);
 }
 
 void setCameraDefaults() {
@@ -86,17 +76,10 @@ void bindAndClear(const RenderTarget& target, GLbitfield buffers) {
 
 }  // namespace
 
-// By scene_idx. Each scene module puts its scene into its slot.
-Scene* sceneTable[kSceneCount] = {
-    &emptyScene,  // 0 ship
-    &emptyScene,  // 1 reminder
-    &emptyScene,  // 2 mothership
-    &emptyScene,  // 3 volcanic
-    &emptyScene,  // 4 bomber
-    &emptyScene,  // 5 leviathan
-    &coastScene,  // 6 coast
-    &emptyScene,  // 7 monument
-};
+// By scene_idx: 0 ship, 1 reminder, 2 mothership, 3 volcanic, 4 bomber, 5 leviathan,
+// 6 coast, 7 monument. initShow puts each registered scene into its slot.
+Scene* sceneTable[kSceneCount] = {&emptyScene, &emptyScene, &emptyScene, &emptyScene,
+                                  &emptyScene, &emptyScene, &emptyScene, &emptyScene};
 
 void initShow() {
     // 1. sprite frames of the silhouettes (ship scene)
@@ -109,16 +92,13 @@ void initShow() {
     frameState.quadMesh = createQuadMesh();  // 6.
     createCommonBuffer();                    // 7.
 
-    // 8. Module start-ups, in this order:
+    // 8. Module start-ups, in this order: the tile texture, the scenes, the post chain,
+    // the text font.
     createTileTexture();
-    // ship scene
-    // leviathan scene
-    // bomber scene
-    // volcanic scene
-    // reminder scene
-    initCoastScene();
-    // mothership scene
-    // monument scene
+    for (int i = 0; i < sceneModuleCount; ++i) {
+        sceneModules[i].startUp();
+        sceneTable[sceneModules[i].tableIndex] = sceneModules[i].scene;
+    }
     startUpPostChain();  // bloom, lens textures, programs, noise, depth of field, flares, lens painting
     createTextFont();
 }
@@ -131,6 +111,8 @@ Scene* selectScene(float sceneIndex) {
     }
     return sceneTable[i];
 }
+
+void overrideScene(int sceneIndex) { sceneOverride = sceneIndex; }
 
 float clampShowDelta(float previous, float current) {
     const float delta = current - previous;
@@ -153,7 +135,8 @@ void renderScene() {
     s.showDelta = stepShowClock(&showClock, showVariables.time);
     s.showTime = showVariables.time;
 
-    if (const Scene* scene = selectScene(showVariables.sceneIndex)) drawScene(*scene);
+    const float sceneIndex = sceneOverride >= 0 ? float(sceneOverride) : showVariables.sceneIndex;
+    if (const Scene* scene = selectScene(sceneIndex)) drawScene(*scene);
     renderPostChain();
 }
 

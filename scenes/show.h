@@ -8,8 +8,13 @@
 //                     no scene was drawn).
 //   drawScene(scene)  one scene into the G-buffer, the text target and the forward target;
 //                     frameState is restored afterwards, so a scene's changes last one frame.
-//   sceneTable        the eight scenes by index; slots whose module is not built yet hold
-//                     an empty scene.
+//   sceneTable        the eight scenes by index, filled by initShow from the scene
+//                     registry (scene_registry.h); a slot without a module holds an empty
+//                     scene.
+//   overrideScene(i)  from now on renderScene draws scene i whatever scene_idx says (an
+//                     index out of range is reported as scene_idx's would be); -1, the
+//                     default, follows scene_idx again. For looking at scenes the tracks
+//                     never select.
 //   selectScene(v)    the scene a scene_idx value picks (truncated toward zero); null, with
 //                     "renderScene: unknown sceneIndex %d" printed, when there is none.
 //   clampShowDelta(previous, current)  the simulation time step: the change of the show
@@ -34,5 +39,6 @@ void initShow();
 void renderScene();
 void drawScene(const Scene& scene);
 Scene* selectScene(float sceneIndex);
+void overrideScene(int sceneIndex);
 float clampShowDelta(float previous, float current);
 float stepShowClock(ShowClock* clock, float time);

@@ -43,6 +43,13 @@ void bindSyncVariable(const char* name, float* variable) {
     ++g_sync.count;
 }
 
+void bindSyncVariables(const SyncBinding* table, int count) {
+    for (int i = 0; i < count; ++i) {
+        *table[i].variable = table[i].start;
+        bindSyncVariable(table[i].track, table[i].variable);
+    }
+}
+
 void updateSyncVariables() { updateSyncVariablesAt(songPositionSeconds()); }
 
 void updateSyncVariablesAt(double seconds) {

@@ -11,6 +11,10 @@
 //                               its first binding; v keeps its value until the first
 //                               update. Several bindings may share a track. At most 96
 //                               bindings; one beyond that is refused with a message.
+//   bindSyncVariables(table, count)  for each row {track, &variable, start} in order: sets
+//                               the variable to its start value and binds it. The one way
+//                               modules bind their variables; the count may be left out
+//                               when the table is an array.
 //   updateSyncVariables()       updateSyncVariablesAt(songPositionSeconds()).
 //   updateSyncVariablesAt(s)    row = s * 8; while syncPlaybackFlag (show_main.h) is 1,
 //                               writes every bound variable from its track at that row,
@@ -28,6 +32,18 @@ constexpr int kMaxSyncBindings = 96;
 void initSync();
 void initSyncFrom(FileLookup source);
 void bindSyncVariable(const char* name, float* variable);
+
+struct SyncBinding {
+    const char* track;
+    float* variable;
+    float start;  // the value until the first update
+};
+
+void bindSyncVariables(const SyncBinding* table, int count);
+template <int N>
+void bindSyncVariables(const SyncBinding (&table)[N]) {
+    bindSyncVariables(table, N);
+}
 void updateSyncVariables();
 void updateSyncVariablesAt(double seconds);
 void shutdownSync();

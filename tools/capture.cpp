@@ -13,6 +13,7 @@
 #include "music/song_player.h"
 #include "music/wav_writer.h"
 #include "platform/gl.h"
+#include "scenes/show.h"
 
 #include <png.h>
 
@@ -35,7 +36,7 @@ namespace {
 
 const char* const kUsage =
     "usage: vesmarika-capture [--size WxH] (--time T [--time T ...] | --from A --to B [--fps N])\n"
-    "                         [--out PATH] [--mp4 PATH] [--wav PATH] [--gl-debug]";
+    "                         [--scene N] [--out PATH] [--mp4 PATH] [--wav PATH] [--gl-debug]";
 
 const char* const kHelp =
     "Renders the show at chosen times with a virtual clock and writes what the window shows.\n"
@@ -44,6 +45,9 @@ const char* const kHelp =
     "  --time T       one picture at show time T seconds; repeat for more\n"
     "  --from A --to B  every frame from A up to, not including, B seconds\n"
     "  --fps N        frames per second of a range and of the MP4 (default 30)\n"
+    "  --scene N      draw scene N (0 to 7) whatever the scene_idx track says, e.g. the\n"
+    "                 scenes the show never selects (1, 5, 7); everything else still\n"
+    "                 follows the tracks at the captured times\n"
     "  --out PATH     the PNG file for a single time, else a folder that receives\n"
     "                 frame_00000.png, frame_00001.png, ... (created when missing)\n"
     "  --mp4 PATH     also an H.264 MP4 of the frames, through ffmpeg found on PATH; with\n"
@@ -67,6 +71,7 @@ struct Options {
     const char* out = nullptr;
     const char* mp4 = nullptr;
     const char* wav = nullptr;
+    int scene = -1;  // -1: the scene scene_idx picks
     bool glDebug = false;
 };
 
@@ -82,6 +87,11 @@ double parseSeconds(const char* text) {
     if (end == text || *end || errno || !std::isfinite(value) || value < 0)
         usageError("not a time in seconds (0 or more): ", text);
     return value;
+}
+
+int parseScene(const char* text) {
+    if (text[0] < '0' || text[0] > '7' || text[1]) usageError("not a scene index (0 to 7): ", text);
+    return text[0] - '0';
 }
 
 void parseSize(const char* text, Options* options) {
@@ -114,7 +124,8 @@ Options parseArguments(int argc, char** argv) {
         else if (!std::strcmp(option, "--fps")) {
             o.fps = parseSeconds(value);
             if (!(o.fps >= 1 && o.fps <= 1000)) usageError("frames per second must be 1 to 1000: ", value);
-        } else if (!std::strcmp(option, "--out")) o.out = value;
+        } else if (!std::strcmp(option, "--scene")) o.scene = parseScene(value);
+        else if (!std::strcmp(option, "--out")) o.out = value;
         else if (!std::strcmp(option, "--mp4")) o.mp4 = value;
         else if (!std::strcmp(option, "--wav")) o.wav = value;
         else usageError("unknown option: ", option);
@@ -243,6 +254,7 @@ int main(int argc, char** argv) {
     runModuleInitialisers();
     if (o.glDebug) reportGlErrors();
     startUpShow(o.width, o.height, false);
+    overrideScene(o.scene);
     if (windowWidth != o.width || windowHeight != o.height) {
         std::fprintf(stderr, "vesmarika-capture: the window came out %dx%d instead of %dx%d\n", windowWidth,
                      windowHeight, o.width, o.height);

@@ -15,9 +15,9 @@
 #include "passes/textures.h"
 #include "platform/gl.h"
 #include "scenes/camera.h"
-#include "scenes/coast_scene.h"
 #include "scenes/frame_state.h"
 #include "scenes/frame_targets.h"
+#include "scenes/scene_registry.h"
 #include "scenes/show_variables.h"
 #include "sync/sync.h"
 
@@ -51,17 +51,21 @@ Cost measure(F work) {
             cpuNowMs() - cpu};
 }
 
+constexpr int kCoastSceneIndex = 6;
+
+const Scene& coastScene() { return *findSceneModule(kCoastSceneIndex)->scene; }
+
 void drawCoastFrame(double seconds) {
     updateSyncVariablesAt(seconds);
     const FrameState saved = frameState;
     frameState.showTime = showVariables.time;
     frameState.realTime = float(seconds);
-    coastScene.prepareCallback();
+    coastScene().prepareCallback();
     updateCommon();
     bindRenderTarget(&gbufferTarget, GL_FRAMEBUFFER);
     setViewport(&gbufferTarget);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawTerrain(coastScene.terrain);
+    drawTerrain(coastScene().terrain);
     frameState = saved;
 }
 
@@ -98,8 +102,8 @@ int main(int argc, char** argv) {
     createTileTexture();
     syncPlaybackFlag = 1;
 
-    const Cost startUp = measure(initCoastScene);
-    const Cost bake = measure([] { generateTerrainTextures(coastScene.terrain); });
+    const Cost startUp = measure(findSceneModule(kCoastSceneIndex)->startUp);
+    const Cost bake = measure([] { generateTerrainTextures(coastScene().terrain); });
     const Cost first = measure([&] { drawCoastFrame(seconds); });
     std::vector<Cost> passes;
     for (int i = 0; i < frames; ++i) passes.push_back(measure([&] { drawCoastFrame(seconds); }));

@@ -16,6 +16,26 @@
 //   TER_VERT                             whole vertex stage of a terrain: input ScreenPos
 //                                        (location 0), outputs UV, rayOrigin, rayDirection.
 //
+// What the structure terrains share:
+//   common_structureDirect(N, rd, L, albedo, roughness, sun, minDot, F)  diffuse plus GGX
+//       sunlight (metallic 0) with the dot products clamped below at minDot; F receives
+//       the Fresnel term.
+//   common_windowDepth(p, worldToClip)   the 0..1 window depth of the world point p.
+//   StructureMarch                       a march's far limit, step count, step cap and fog.
+//   STRUCTURE_TERRAIN_STEPS              expanded by a structure terrain after it has
+//       defined its scene field `float geometry(vec3 p)` (ground and structures); defines
+//     common_structureMarch(ro, rd, march, sun, fog)  marches from t = 1 until the field
+//         is within 0.0025 t or t passes march.farLimit (a miss: the result is above it).
+//         With march.fogWeight > 0 every step also samples a shadowed fog, and fog is the
+//         mean of the samples times the weight (0 without fog).
+//     common_structureRefine(ro, rd, t)  three steps that settle t onto the surface, one
+//         pixel footprint in front of it.
+//     common_structureNormal(p)          central differences, step 0.202.
+//     common_structureShadow(ro, rd, extra, ending)  0 in shadow; what a lit ray returns
+//         is the ending rule's (COMMON_SHADOW_*).
+//     common_structureOcclusion(p, n, d, k)  1 minus the field's shortfall at k points
+//         along n spaced d apart, the far ones weighing less.
+//
 // Programs that do not list "common_uniforms.glsl" include this file too (texture painters,
 // post passes), so only macro bodies may read the Common block: a macro is compiled only
 // where a program expands it.
@@ -97,6 +117,46 @@ float GGX(float NdotL, float NdotV, float NdotH, float roughness, float F)
     return D * F * G / (4.0 * NdotL * NdotV);
 }
 
+// Sunlight on a surface: Lambert diffuse (without the sun's colour, as the structure
+// terrains light it) plus the GGX highlight.
+vec3 common_structureDirect(vec3 N, vec3 rd, vec3 L, vec3 albedo, float roughness, vec3 sun, float minDot,
+                            out float F)
+{
+    const float INV_PI = 0.3183099;
+    vec3 V = -rd;
+    vec3 H = normalize(L + V);
+    float NdotL = max(minDot, dot(N, L));
+    float NdotV = max(minDot, dot(N, V));
+    float NdotH = max(minDot, dot(N, H));
+    float VdotH = max(minDot, dot(V, H));
+    F = Fresnel(VdotH, 0.0);
+    float brdf = GGX(NdotL, NdotV, NdotH, roughness, F);
+    return NdotL * INV_PI * (1.0 - F) * albedo + brdf * sun * NdotL;
+}
+
+float common_windowDepth(vec3 p, mat4 worldToClip)
+{
+    vec4 q = worldToClip * vec4(p, 1.0);
+    return 0.5 * q.z / q.w + 0.5;
+}
+
+// What a lit shadow ray returns: 1 after its steps (hard shadows); 1 as soon as it is more
+// than COMMON_SHADOW_REACH away; or its penumbra estimate, early once it climbs above
+// COMMON_SHADOW_CEILING, where nothing stands.
+const int COMMON_SHADOW_HARD = 0;
+const int COMMON_SHADOW_HARD_NEAR = 1;
+const int COMMON_SHADOW_SOFT = 2;
+const float COMMON_SHADOW_REACH = 1000.0;
+const float COMMON_SHADOW_CEILING = 800.0;
+
+struct StructureMarch {
+    float farLimit;
+    int steps;
+    float stepCap;        // the largest single step
+    float fogWeight;      // 0: no fog accumulation
+    int fogShadowEnding;  // the shadow rule of the fog samples
+};
+
 // World point at clip depth 1 minus world point at clip depth 0, each divided by its w.
 vec3 GetCameraDirection(vec2 xy, mat4 clipToWorld)
 {
@@ -125,4 +185,71 @@ void main() \
     UV = 0.5 * ScreenPos.xy + 0.5; \
     rayOrigin = u_CameraPosition; \
     rayDirection = GetCameraDirection(ScreenPos.xy, u_ClipToWorld); \
+}
+
+// The fog of a march is the mean of the samples it took, so a march that stops on its
+// first step still has one sample to divide by. Within the macro only block comments.
+#define STRUCTURE_TERRAIN_STEPS \
+float common_structureShadow(vec3 ro, vec3 rd, float extra, int ending) \
+{ \
+    const int STEPS = 40; \
+    const float START = 0.1; \
+    ro += START * rd; \
+    float t = START; \
+    float m = 1e9; \
+    for (int i = 0; i < STEPS; ++i) { \
+        vec3 p = ro + t * rd; \
+        float d = geometry(p); \
+        m = min(m, 4.0 * (d - 0.01) / t); \
+        if (d < 0.0025 * t) return 0.0; \
+        if (ending == COMMON_SHADOW_HARD_NEAR && t > COMMON_SHADOW_REACH) return 1.0; \
+        if (ending == COMMON_SHADOW_SOFT && p.y > COMMON_SHADOW_CEILING) return m; \
+        t += d + extra; \
+    } \
+    return ending == COMMON_SHADOW_SOFT ? m : 1.0; \
+} \
+float common_structureMarch(vec3 ro, vec3 rd, StructureMarch march, vec3 sun, out float fog) \
+{ \
+    const float FOG_SHADOW_STEP = 16.0; \
+    const float FOG_SCALE = 0.1; \
+    float t = 1.0; \
+    float fogSum = 0.0; \
+    int samples = 0; \
+    for (int i = 0; i < march.steps; ++i) { \
+        vec3 p = ro + t * rd; \
+        if (march.fogWeight > 0.0) { \
+            float light = 2.0 * clamp(common_structureShadow(p, sun, FOG_SHADOW_STEP, march.fogShadowEnding), 0.0, 1.0); \
+            fogSum += (light + 0.2) * common_fbm3(FOG_SCALE * p, u_ScreenSize.w); \
+            ++samples; \
+        } \
+        float d = geometry(p); \
+        if (d < 0.0025 * t || t > march.farLimit) break; \
+        t += min(march.stepCap, d); \
+    } \
+    fog = samples > 0 ? fogSum / float(samples) * march.fogWeight : 0.0; \
+    return t; \
+} \
+float common_structureRefine(vec3 ro, vec3 rd, float t) \
+{ \
+    const float HALF_DEGREE = 0.00873; /* pi / 360 */ \
+    for (int i = 0; i < 3; ++i) { \
+        float footprint = t * 2.0 * sin(u_FOV * HALF_DEGREE) / u_ScreenSize.x; \
+        t += geometry(ro + t * rd) - footprint; \
+    } \
+    return t; \
+} \
+vec3 common_structureNormal(vec3 p) \
+{ \
+    const vec2 e = vec2(0.202, 0.0); \
+    return normalize(vec3(geometry(p + e.xyy) - geometry(p - e.xyy), geometry(p + e.yxy) - geometry(p - e.yxy), \
+                          geometry(p + e.yyx) - geometry(p - e.yyx))); \
+} \
+float common_structureOcclusion(vec3 p, vec3 n, float d, int k) \
+{ \
+    float o = 1.0; \
+    for (int i = k; i >= 1; --i) { \
+        float reach = float(i) * d; \
+        o -= (reach - abs(geometry(p + n * reach))) / exp2(float(i)); \
+    } \
+    return o; \
 }

@@ -5,6 +5,9 @@
 //   common_hash12(p)        vec2 -> 0..1 (screen dither, terrain noise).
 //   common_hash13(p)        vec3 -> 0..1.
 //   common_noise(x)         smooth value noise in 0..1, lattice spacing 1.
+//   common_fbm4(p, tau)     four octaves of common_noise (1, 2, 1/2, 1/4 of p) averaged;
+//                           tau drifts the half-frequency octave along y.
+//   common_fbm3(p, tau)     three octaves (1, 1/2, 1/4) times 0.3, drifting the same way.
 //   common_curlNoise(v, e)  unit vector built from the gradient of common_noise
 //                           (central differences of step e); 0 where the gradient
 //                           components are all equal.
@@ -54,6 +57,17 @@ float common_noise(vec3 x)
                mix(mix(common_hash(i + vec3(0.0, 0.0, 1.0)), common_hash(i + vec3(1.0, 0.0, 1.0)), u.x),
                    mix(common_hash(i + vec3(0.0, 1.0, 1.0)), common_hash(i + vec3(1.0, 1.0, 1.0)), u.x), u.y),
                u.z);
+}
+
+float common_fbm4(vec3 p, float tau)
+{
+    return (common_noise(p) + common_noise(2.0 * p) + common_noise(0.5 * p + vec3(0.0, tau, 0.0)) +
+            common_noise(0.25 * p)) * 0.25;
+}
+
+float common_fbm3(vec3 p, float tau)
+{
+    return (common_noise(p) + common_noise(0.5 * p + vec3(0.0, tau, 0.0)) + common_noise(0.25 * p)) * 0.3;
 }
 
 // (dn/dy - dn/dz, dn/dz - dn/dx, dn/dx - dn/dy) normalised. The guard keeps a flat spot

@@ -29,7 +29,11 @@ expect_usage_error --from 2 --out "$work/x"
 expect_usage_error --from 1 --to 2 --fps 0 --out "$work/x"
 expect_usage_error --time 3 --out
 expect_usage_error --frobnicate 3
+expect_usage_error --time 3 --out "$work/x.png" --scene 8
+expect_usage_error --time 3 --out "$work/x.png" --scene -1
+expect_usage_error --time 3 --out "$work/x.png" --scene 6x
 "$capture" --help | grep -q -- '--from A --to B' || fail "--help does not describe the options"
+"$capture" --help | grep -q -- '--scene N' || fail "--help does not describe --scene"
 
 shot() {  # time file
   "$capture" --size 64x36 --time "$1" --out "$2" >/dev/null 2>"$work/log" || { cat "$work/log"; fail "capture at $1 failed"; }

@@ -7,7 +7,7 @@
 // coast's look, run with VESMARIKA_UPDATE_FIXTURES=1 to rewrite the references, and look
 // at them.
 #include "scenes/camera.h"
-#include "scenes/coast_scene.h"
+#include "scenes/scene_registry.h"
 #include "terrain_harness.h"
 
 #include <gtest/gtest.h>
@@ -34,20 +34,22 @@ const CoastView kViews[] = {
 
 void PrintTo(const CoastView& view, std::ostream* out) { *out << view.name; }
 
+constexpr int kCoastSceneIndex = 6;
 const int kWidth = 160;
 const int kHeight = 90;
 
 TerrainPicture renderView(const CoastView& view) {
     setUpTerrainFrame(kWidth, kHeight);
+    const SceneModule& coast = *findSceneModule(kCoastSceneIndex);
     static bool built = false;
     if (!built) {
-        captureConsole([] {
+        captureConsole([&] {
             buildCameraKeys();
-            initCoastScene();
+            coast.startUp();
         });
         built = true;
     }
-    coastScene.prepareCallback();
+    coast.scene->prepareCallback();
     // The prepare callback read the sync variables; set what the tracks would give.
     const float resolution[4] = {float(kWidth), float(kHeight), 0.0f, 0.0f};
     glUniform4fv(9, 1, resolution);
@@ -57,7 +59,7 @@ TerrainPicture renderView(const CoastView& view) {
     normalize(sun);
     const CameraKey& key = cameraKeys[view.key];
     const TerrainCamera camera{key.position, key.target, key.up, 45.0f, 40.0f, 1000000.0f, sun, 0.0f, view.realTime};
-    return drawTerrainPicture(coastScene.terrain, camera, kWidth, kHeight);
+    return drawTerrainPicture(coast.scene->terrain, camera, kWidth, kHeight);
 }
 
 }  // namespace

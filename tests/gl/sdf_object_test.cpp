@@ -8,6 +8,7 @@
 #include "passes/sdf_object.h"
 #include "scenes/camera.h"
 #include "scenes/frame_state.h"
+#include "scenes/ship_uniforms.h"
 #include "scenes/show_variables.h"
 #include "sdf_test_shape.h"
 
@@ -229,8 +230,8 @@ TEST_F(SdfObjectDrawing, ShipRenderSourceDrawsTheSurfaceLitAndFogged) {
     EXPECT_EQ(log, "");
     addInstance(&ship, makeSdfInstance(Vec3(kBoxHalf), Vec3(0.0f), Vec3(0.0f), 0, Vec3(0.0f)));
     glUseProgram(ship.program->program);
-    glUniform1f(kSdfScale, 1.0f);
-    glUniform1f(kSdfOptimize, 0.0f);  // lit and fogged here
+    glUniform1f(kShipScale, 1.0f);
+    glUniform1f(kShipOptimize, 0.0f);  // lit and fogged here
     glUseProgram(0);
     sphere = ship;
     placeCamera(Vec3(0, 0, 150), Vec3(0.0f));

@@ -11,6 +11,7 @@
 // `glslangValidator -S vert|geom|frag|comp` must accept without an error or a warning.
 // Mesa's messages for the same builds ("GLSL: ..." and "GLSL PROG: ...") fail it too.
 #include "gpu/program.h"
+#include "passes/wires.h"
 #include "resources/embedded.h"
 #include "scenes/show.h"
 #include "sync/sync.h"
@@ -224,6 +225,22 @@ void buildIncludeCombinations() {
     }
 }
 
+// Every wire program through the wire pass's own builders: all four force sources, also
+// those that no scene of the start-up uses (yet).
+const char* const kWireForceSources[] = {"wires_standard.glsl", "wires_phone.glsl", "wires_center.glsl",
+                                         "wires_center_hor.glsl"};
+constexpr size_t kWirePrograms = std::size(kWireForceSources) + 2;  // and the geometry and render programs
+
+void buildWirePrograms() {
+    for (const char* source : kWireForceSources) {
+        const WireSimulation* simulation = createWireSimulation(source, false, nullptr, true);
+        EXPECT_TRUE(simulation->program.linked) << source;
+    }
+    const WireRenderer* renderer = createWireRenderer(0, 2.0f, kWireFogSky);
+    EXPECT_TRUE(renderer->geometryProgram.linked);
+    EXPECT_TRUE(renderer->renderProgram.linked);
+}
+
 std::vector<std::string> linesWith(const std::string& text, const char* what) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -243,10 +260,13 @@ TEST(ShaderOfflineCheck, EveryProgramTheShowBuildsPassesGlslangValidator) {
         initShow();
     });
     const size_t showPrograms = g_recorded.size();
-    const std::string combinationConsole = captureConsole(buildIncludeCombinations);
+    const std::string combinationConsole = captureConsole([] {
+        buildIncludeCombinations();
+        buildWirePrograms();
+    });
     setProgramBuildObserver(previous);
 
-    EXPECT_EQ(g_recorded.size(), showPrograms + std::size(kCombinations));
+    EXPECT_EQ(g_recorded.size(), showPrograms + std::size(kCombinations) + kWirePrograms);
     for (const std::string& line : linesWith(console + combinationConsole, "GLSL"))
         ADD_FAILURE() << "driver message: " << line;
 

@@ -21,6 +21,7 @@ struct TerrainCamera {
     float fov, nearPlane, farPlane;
     Vec3 sun;  // unit direction
     float showTime, realTime;
+    float choco = 0.0f;
 };
 
 struct TerrainPicture {
@@ -68,6 +69,7 @@ inline Mat4 uploadCommon(const TerrainCamera& camera, int width, int height) {
     std::memcpy(block + kCommonSunDirection, sun4, 16);
     std::memcpy(block + kCommonScreenSize, screen, 16);
     std::memcpy(block + kCommonFov, &camera.fov, 4);
+    std::memcpy(block + kCommonChoco, &camera.choco, 4);
     glBindBuffer(GL_UNIFORM_BUFFER, frameState.commonBuffer);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, kCommonBytes, block);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
@@ -118,6 +120,26 @@ inline TerrainPicture drawTerrainPicture(Terrain* terrain, const TerrainCamera& 
         for (int c = 0; c < 3; ++c) picture.rgb[3 * i + size_t(c)] = rgba[4 * i + size_t(c)];
     picture.depth = resolveAttachment(0, width, height, true);
     return picture;
+}
+
+// The view ray through the centre of pixel (x, y), as the terrain vertex stage makes it.
+inline Vec3 pixelRay(const TerrainPicture& picture, int x, int y) {
+    const float cx = (float(x) + 0.5f) / float(picture.width) * 2.0f - 1.0f;
+    const float cy = (float(y) + 0.5f) / float(picture.height) * 2.0f - 1.0f;
+    auto unproject = [&](float z) {
+        const Mat4& m = picture.clipToWorld;
+        const float w = m[3] * cx + m[7] * cy + m[11] * z + m[15];
+        return Vec3((m[0] * cx + m[4] * cy + m[8] * z + m[12]) / w, (m[1] * cx + m[5] * cy + m[9] * z + m[13]) / w,
+                    (m[2] * cx + m[6] * cy + m[10] * z + m[14]) / w);
+    };
+    Vec3 rd = unproject(1.0f) - unproject(0.0f);
+    normalize(rd);
+    return rd;
+}
+
+inline Vec3 pixelColour(const TerrainPicture& picture, int x, int y) {
+    const float* p = &picture.rgb[(size_t(y) * size_t(picture.width) + size_t(x)) * 3];
+    return Vec3(p[0], p[1], p[2]);
 }
 
 // 8-bit RGB of a picture (clamped, gamma 1/2.2 so the dark coast is visible), top row first.

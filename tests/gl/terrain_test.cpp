@@ -49,26 +49,6 @@ Vec3 motherShipSky(const Vec3& rd, const Vec3& s) {
     return blue + Vec3(hard) + glaze;
 }
 
-// The view ray through the centre of pixel (x, y), as the terrain vertex stage makes it.
-Vec3 pixelRay(const TerrainPicture& picture, int x, int y) {
-    const float cx = (float(x) + 0.5f) / float(picture.width) * 2.0f - 1.0f;
-    const float cy = (float(y) + 0.5f) / float(picture.height) * 2.0f - 1.0f;
-    auto unproject = [&](float z) {
-        const Mat4& m = picture.clipToWorld;
-        const float w = m[3] * cx + m[7] * cy + m[11] * z + m[15];
-        return Vec3((m[0] * cx + m[4] * cy + m[8] * z + m[12]) / w, (m[1] * cx + m[5] * cy + m[9] * z + m[13]) / w,
-                    (m[2] * cx + m[6] * cy + m[10] * z + m[14]) / w);
-    };
-    Vec3 rd = unproject(1.0f) - unproject(0.0f);
-    normalize(rd);
-    return rd;
-}
-
-Vec3 pixelColour(const TerrainPicture& picture, int x, int y) {
-    const float* p = &picture.rgb[(size_t(y) * size_t(picture.width) + size_t(x)) * 3];
-    return Vec3(p[0], p[1], p[2]);
-}
-
 // Every pixel at depth 1.0 and a grid of pixels within the half-float colour precision
 // (plus the dither) of the host sky.
 template <typename Sky>

@@ -1,0 +1,132 @@
+// Every scene through the show's whole frame (scene, post chain, final pass into the
+// window) at fixed show times, compared with reference thumbnails.
+//
+// One start-up of the show serves every row: the window is 160 x 90, the clock virtual
+// and the random generator seeded with 0, as in a capture. Each row forces its scene
+// (overrideScene, as `vesmarika-capture --scene` does), renders one frame at its show time
+// and checks that the final image holds no NaN, that the letterbox band is not all black,
+// and that the window matches the reference thumbnail tests/fixtures/sceneN_T_160x90.png
+// within a small tolerance. After a deliberate change of a scene's look, run
+//     VESMARIKA_UPDATE_FIXTURES=1 build/tests/vesmarika_gl_tests --gtest_filter='ScenePicture.*'
+// to rewrite the references, and look at them. A new scene adds its rows to kRows.
+#include "frame/module_initialisers.h"
+#include "frame/runtime.h"
+#include "frame/show_main.h"
+#include "gl_test_context.h"
+#include "post/final_pass.h"
+#include "scenes/frame_targets.h"
+#include "scenes/show.h"
+#include "sync/sync.h"
+#include "terrain_harness.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SceneRow {
+    int scene;        // scene table index, drawn whatever scene_idx says
+    double showTime;  // seconds
+};
+
+// The coast at a time the show gives it and at one the show gives the volcanic scene.
+const SceneRow kRows[] = {
+    {6, 30.0},
+    {6, 100.0},
+};
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 90;
+
+std::string referencePath(const SceneRow& row) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/scene%d_%gs_%dx%d.png", row.scene, row.showTime, kWidth, kHeight);
+    return std::string(FIXTURES_DIR) + name;
+}
+
+// The window's back buffer as 8-bit RGB, top row first.
+std::vector<uint8_t> readWindow() {
+    std::vector<uint8_t> bottomUp(size_t(kWidth) * kHeight * 3), topDown(bottomUp.size());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    const size_t rowBytes = size_t(kWidth) * 3;
+    for (int y = 0; y < kHeight; ++y)
+        std::copy_n(bottomUp.data() + size_t(kHeight - 1 - y) * rowBytes, rowBytes, topDown.data() + size_t(y) * rowBytes);
+    return topDown;
+}
+
+int nanCountOfFinalImage() {
+    std::vector<float> rgb(size_t(finalTarget.width) * size_t(finalTarget.height) * 3);
+    glBindTexture(GL_TEXTURE_2D, texture(&finalTarget, 0));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_FLOAT, rgb.data());
+    int nans = 0;
+    for (float v : rgb) nans += std::isnan(v) ? 1 : 0;
+    return nans;
+}
+
+}  // namespace
+
+TEST(ScenePicture, EveryRowRendersItsSceneLikeItsReference) {
+    ensureGlContext(kWidth, kHeight);
+    static double clock = 0;
+    setVirtualClock(&clock);
+    glViewport(0, 0, kWidth, kHeight);
+    glEnable(GL_DEPTH_TEST);
+    setRandomSeed(0);
+    captureConsole([] {
+        runModuleInitialisers();
+        initSync();
+        initShow();
+    });
+    syncPlaybackFlag = 1;
+    const bool update = std::getenv("VESMARIKA_UPDATE_FIXTURES") != nullptr;
+
+    for (const SceneRow& row : kRows) {
+        SCOPED_TRACE(referencePath(row));
+        clock = row.showTime;
+        overrideScene(row.scene);
+        const std::string log = captureConsole([] {
+            updateSyncVariables();
+            renderScene();
+        });
+        EXPECT_EQ(log, "");
+        EXPECT_EQ(nanCountOfFinalImage(), 0);
+
+        const std::vector<uint8_t> picture = readWindow();
+        int firstRow = 0, rows = 0;
+        letterboxBand(kHeight, kLetterbox, &firstRow, &rows);
+        int lit = 0;
+        for (int y = kHeight - firstRow - rows; y < kHeight - firstRow; ++y)
+            for (int x = 0; x < kWidth * 3; ++x) lit += picture[size_t(y) * kWidth * 3 + size_t(x)] > 8 ? 1 : 0;
+        EXPECT_GT(lit, rows * kWidth * 3 / 100) << "the letterbox band is (nearly) black";
+
+        const std::string path = referencePath(row);
+        if (update) {
+            ASSERT_TRUE(writePng(path, picture, kWidth, kHeight)) << path;
+            continue;
+        }
+        std::vector<uint8_t> reference;
+        int width = 0, height = 0;
+        ASSERT_TRUE(readPng(path, &reference, &width, &height)) << path;
+        ASSERT_EQ(width, kWidth);
+        ASSERT_EQ(height, kHeight);
+        // Within a small mean difference, and only a few values off by more than a tenth.
+        double sum = 0;
+        int far = 0;
+        for (size_t i = 0; i < picture.size(); ++i) {
+            const int d = std::abs(int(picture[i]) - int(reference[i]));
+            sum += d;
+            if (d > 24) ++far;
+        }
+        EXPECT_LT(sum / double(picture.size()), 2.0);
+        EXPECT_LT(double(far) / double(picture.size()), 0.01);
+    }
+    overrideScene(-1);
+    setVirtualClock(nullptr);
+}
