@@ -21,4 +21,19 @@ TEST(WindowDeathTest, NoContextPrintsThePlatformsReasonFirst) {
         ::testing::ExitedWithCode(1), "^no display\r\nCouldn't create context\\.\r\n$");
 }
 
+// A window system that cannot be reached (here: a display no server serves) is tried for
+// a few seconds, then named as SDL reports it; never mistaken for no display.
+TEST(WindowDeathTest, AnUnreachableWindowSystemIsRetriedAndNamed) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("DISPLAY", ":4093", 1);
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("SDL_VIDEODRIVER");
+            initConsoleStreams();
+            createWindow(64, 36, false);
+        },
+        ::testing::ExitedWithCode(1), "^[^\r\n]*not available\r\nCouldn't create context\\.\r\n$");
+}
+
 }  // namespace
