@@ -5,6 +5,7 @@
 #include "frame/window.h"
 #include "passes/mesh.h"
 #include "passes/sdf_object.h"
+#include "passes/sprite_frames.h"
 #include "passes/terrain.h"
 #include "passes/text_overlay.h"
 #include "passes/textures.h"
@@ -82,7 +83,7 @@ Scene* sceneTable[kSceneCount] = {&emptyScene, &emptyScene, &emptyScene, &emptyS
                                   &emptyScene, &emptyScene, &emptyScene, &emptyScene};
 
 void initShow() {
-    // 1. sprite frames of the silhouettes (ship scene)
+    createSpriteFrames();  // 1. the silhouettes' walk cycles (ship scene)
     bindShowVariables();  // 2.
     setCameraDefaults();  // 3.
     createFrameTargets(windowWidth, windowHeight);  // 4.

@@ -1,0 +1,162 @@
+// vesmarika-flock-timing: what the ship scene's flock and silhouettes cost on this machine,
+// run by hand.
+//
+// Builds the flock (512 particles) and the silhouettes on the ship scene's height source,
+// places the camera from the tracks at show time T, and prints the medians of N frames of:
+// the flock's ten simulation steps, its draw into the G-buffer, and the silhouettes' draw
+// into the forward target; each finished with glFinish. The first frame (the driver
+// compiles programs lazily there) is measured apart. Wall and process CPU time (all driver
+// threads) are both printed: the machine is shared, so quote medians and allow a factor
+// of two.
+//
+//   usage: vesmarika-flock-timing [--size WxH] [--time T] [--frames N]
+#include "frame/console.h"
+#include "frame/show_main.h"
+#include "frame/window.h"
+#include "passes/flock.h"
+#include "passes/mesh.h"
+#include "passes/silhouettes.h"
+#include "passes/sprite_frames.h"
+#include "platform/gl.h"
+#include "scenes/camera.h"
+#include "scenes/frame_state.h"
+#include "scenes/frame_targets.h"
+#include "scenes/show_variables.h"
+#include "sync/sync.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+struct Cost {
+    double wallMs, cpuMs;
+};
+
+double cpuNowMs() {
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
+template <typename F>
+Cost measure(F work) {
+    const auto wall = std::chrono::steady_clock::now();
+    const double cpu = cpuNowMs();
+    work();
+    glFinish();
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count(),
+            cpuNowMs() - cpu};
+}
+
+Cost median(std::vector<Cost> costs) {
+    auto middle = [&](double Cost::*field) {
+        std::vector<double> values;
+        for (const Cost& c : costs) values.push_back(c.*field);
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    return {middle(&Cost::wallMs), middle(&Cost::cpuMs)};
+}
+
+const int32_t kShipSlots[kSilhouetteSlots] = {1, 1, 1, -1, 1, 1, -1, -1, 0, -1};
+const Vec3 kFlockCentre(14691.9365f, 8000.0f, 3687.2f);
+constexpr int kFlockStepsPerFrame = 10;
+
+// The frame's camera and Common block as the ship scene would have them at `seconds`.
+void placeCamera(double seconds) {
+    updateSyncVariablesAt(seconds);
+    frameState.showTime = showVariables.time;
+    frameState.realTime = float(seconds);
+    frameState.nearPlane = 10.0f;
+    frameState.farPlane = 8000000.0f;
+    frameState.sunDirection = Vec3(0.0f, 1.5f, 0.7f);
+    normalize(frameState.sunDirection);
+    updateCommon();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int width = 1280, height = 720, frames = 9;
+    double seconds = 240.0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--size") && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) continue;
+        if (!std::strcmp(argv[i], "--time")) { seconds = std::atof(argv[i + 1]); continue; }
+        if (!std::strcmp(argv[i], "--frames")) { frames = std::max(1, std::atoi(argv[i + 1])); continue; }
+        std::fprintf(stderr, "usage: vesmarika-flock-timing [--size WxH] [--time T] [--frames N]\n");
+        return 2;
+    }
+    initConsoleStreams();
+    showWindow = createWindow(width, height, false);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    buildCameraKeys();
+    createFrameTargets(width, height);
+    frameState.aspect = float(width) / float(height);
+    frameState.fov = 70.0f;
+    frameState.quadMesh = createQuadMesh();
+    createCommonBuffer();
+    initSync();
+    ShowVariables& v = showVariables;
+    bindSyncVariable("cam_idx", &v.cameraIndex);
+    bindSyncVariable("cam_fov", &frameState.fov);
+    bindSyncVariable("cam_xoff", &v.cameraOffset.x);
+    bindSyncVariable("cam_yoff", &v.cameraOffset.y);
+    bindSyncVariable("cam_zoff", &v.cameraOffset.z);
+    bindSyncVariable("time", &v.time);
+
+    Flock* flock = nullptr;
+    SilhouetteRenderer* silhouettes = nullptr;
+    const Cost startUp = measure([&] {
+        createSpriteFrames();
+        flock = createFlock(512, kFlockCentre);
+        silhouettes = createSilhouettes("terrain_zoft_heightmap.glsl", spriteFrames48, spriteFrames56, kShipSlots);
+    });
+    syncPlaybackFlag = 1;
+
+    auto step = [&] {
+        for (int i = 0; i < kFlockStepsPerFrame; ++i) simulateFlock(flock, 1.0f / 60.0f, 500.0f, 0.3f, 0.41f, 0.39f);
+    };
+    auto drawPoints = [&] {
+        bindRenderTarget(&gbufferTarget, GL_FRAMEBUFFER);
+        setViewport(&gbufferTarget);
+        drawFlock(flock);
+    };
+    auto drawBillboards = [&] {
+        bindRenderTarget(&forwardTarget, GL_FRAMEBUFFER);
+        setViewport(&forwardTarget);
+        drawSilhouettes(silhouettes, 0);
+    };
+    placeCamera(seconds);
+    const Cost first = measure([&] {
+        step();
+        drawPoints();
+        drawBillboards();
+    });
+    std::vector<Cost> steps, points, billboards;
+    for (int i = 0; i < frames; ++i) {
+        placeCamera(seconds + i / 30.0);
+        bindRenderTarget(&gbufferTarget, GL_FRAMEBUFFER);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFinish();
+        steps.push_back(measure(step));
+        points.push_back(measure(drawPoints));
+        billboards.push_back(measure(drawBillboards));
+    }
+    const Cost s = median(steps), p = median(points), b = median(billboards);
+    std::printf("start-up (sprite frames, flock, silhouette program): %.0f ms wall, %.0f ms cpu\n", startUp.wallMs,
+                startUp.cpuMs);
+    std::printf("first frame (lazy compile): %.0f ms wall, %.0f ms cpu\n", first.wallMs, first.cpuMs);
+    std::printf("%dx%d at %.2f s, medians of %d frames:\n", width, height, seconds, frames);
+    std::printf("  flock, %d steps: %.2f ms wall, %.2f ms cpu\n", kFlockStepsPerFrame, s.wallMs, s.cpuMs);
+    std::printf("  flock draw:      %.2f ms wall, %.2f ms cpu\n", p.wallMs, p.cpuMs);
+    std::printf("  silhouettes:     %.2f ms wall, %.2f ms cpu\n", b.wallMs, b.cpuMs);
+    unbindRenderTarget();
+    return 0;
+}
