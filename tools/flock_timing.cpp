@@ -7,9 +7,11 @@
 // into the forward target; each finished with glFinish. The first frame (the driver
 // compiles programs lazily there) is measured apart. Wall and process CPU time (all driver
 // threads) are both printed: the machine is shared, so quote medians and allow a factor
-// of two.
+// of two. With --close the camera stands 1500 units beside the row of silhouettes
+// (about where the landscape puts them) instead, so they fill a good part of the
+// picture; the share of the picture they cover is read back once and printed.
 //
-//   usage: vesmarika-flock-timing [--size WxH] [--time T] [--frames N]
+//   usage: vesmarika-flock-timing [--size WxH] [--time T] [--frames N] [--close]
 #include "frame/console.h"
 #include "frame/show_main.h"
 #include "frame/window.h"
@@ -68,9 +70,21 @@ const int32_t kShipSlots[kSilhouetteSlots] = {1, 1, 1, -1, 1, 1, -1, -1, 0, -1};
 const Vec3 kFlockCentre(14691.9365f, 8000.0f, 3687.2f);
 constexpr int kFlockStepsPerFrame = 10;
 
+// Beside the middle of the row of silhouettes, level with the ground there (the
+// landscape's slope and ring put it near y 5800 at the plane origin), looking across it.
+void placeCloseCamera() {
+    const float* origin = silhouettePlacement.planeOriginAndScale;
+    const Vec3 middle(origin[0], 5850.0f, origin[2] - 5.0f * silhouettePlacement.dirAndStep[3]);
+    frameState.eye = middle + Vec3(1500.0f, 100.0f, 0.0f);
+    frameState.target = middle;
+    frameState.up = Vec3(0.0f, 1.0f, 0.0f);
+    showVariables.cameraIndex = -1;  // out of range: the camera rig keeps the eye as set
+}
+
 // The frame's camera and Common block as the ship scene would have them at `seconds`.
-void placeCamera(double seconds) {
+void placeCamera(double seconds, bool close) {
     updateSyncVariablesAt(seconds);
+    if (close) placeCloseCamera();
     frameState.showTime = showVariables.time;
     frameState.realTime = float(seconds);
     frameState.nearPlane = 10.0f;
@@ -80,16 +94,42 @@ void placeCamera(double seconds) {
     updateCommon();
 }
 
+// The share of the forward target's pixels the last silhouette draw covered (a one-off
+// read-back for this report; the show never reads anything back).
+double coveredShare(int width, int height) {
+    GLuint resolved = 0, framebuffer = 0;
+    glGenRenderbuffers(1, &resolved);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolved);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA32F, width, height);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolved);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, forwardTarget.framebuffer);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    std::vector<float> rgba(size_t(width) * size_t(height) * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &resolved);
+    size_t covered = 0;
+    for (size_t i = 3; i < rgba.size(); i += 4) covered += rgba[i] > 0.0f;
+    return double(covered) / double(size_t(width) * size_t(height));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int width = 1280, height = 720, frames = 9;
     double seconds = 240.0;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--size") && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) continue;
-        if (!std::strcmp(argv[i], "--time")) { seconds = std::atof(argv[i + 1]); continue; }
-        if (!std::strcmp(argv[i], "--frames")) { frames = std::max(1, std::atoi(argv[i + 1])); continue; }
-        std::fprintf(stderr, "usage: vesmarika-flock-timing [--size WxH] [--time T] [--frames N]\n");
+    bool close = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--close")) { close = true; continue; }
+        if (i + 1 == argc) break;
+        if (!std::strcmp(argv[i], "--size") && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) { ++i; continue; }
+        if (!std::strcmp(argv[i], "--time")) { seconds = std::atof(argv[++i]); continue; }
+        if (!std::strcmp(argv[i], "--frames")) { frames = std::max(1, std::atoi(argv[++i])); continue; }
+        std::fprintf(stderr, "usage: vesmarika-flock-timing [--size WxH] [--time T] [--frames N] [--close]\n");
         return 2;
     }
     initConsoleStreams();
@@ -133,7 +173,7 @@ int main(int argc, char** argv) {
         setViewport(&forwardTarget);
         drawSilhouettes(silhouettes, 0);
     };
-    placeCamera(seconds);
+    placeCamera(seconds, close);
     const Cost first = measure([&] {
         step();
         drawPoints();
@@ -141,7 +181,7 @@ int main(int argc, char** argv) {
     });
     std::vector<Cost> steps, points, billboards;
     for (int i = 0; i < frames; ++i) {
-        placeCamera(seconds + i / 30.0);
+        placeCamera(seconds + i / 30.0, close);
         bindRenderTarget(&gbufferTarget, GL_FRAMEBUFFER);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glFinish();
@@ -150,13 +190,15 @@ int main(int argc, char** argv) {
         billboards.push_back(measure(drawBillboards));
     }
     const Cost s = median(steps), p = median(points), b = median(billboards);
+    const double covered = coveredShare(width, height);
     std::printf("start-up (sprite frames, flock, silhouette program): %.0f ms wall, %.0f ms cpu\n", startUp.wallMs,
                 startUp.cpuMs);
     std::printf("first frame (lazy compile): %.0f ms wall, %.0f ms cpu\n", first.wallMs, first.cpuMs);
     std::printf("%dx%d at %.2f s, medians of %d frames:\n", width, height, seconds, frames);
     std::printf("  flock, %d steps: %.2f ms wall, %.2f ms cpu\n", kFlockStepsPerFrame, s.wallMs, s.cpuMs);
     std::printf("  flock draw:      %.2f ms wall, %.2f ms cpu\n", p.wallMs, p.cpuMs);
-    std::printf("  silhouettes:     %.2f ms wall, %.2f ms cpu\n", b.wallMs, b.cpuMs);
+    std::printf("  silhouettes:     %.2f ms wall, %.2f ms cpu (covering %.1f%% of the picture)\n", b.wallMs,
+                b.cpuMs, covered * 100.0);
     unbindRenderTarget();
     return 0;
 }

@@ -31,12 +31,19 @@ void main()
     float mint;
     float maxt = sdfBoxSpan(o, d, mint);
     if (uOptimize > 0.0 && mint >= 0.0 && maxt > length(dd) + 0.1) discard;
+    // The march starts at the camera, so the box face where the ray enters and the one where
+    // it leaves would march the same pixel twice. A camera outside the box sees the entering
+    // faces from their front; inside it sees back faces only. Marching back faces alone
+    // gives the same picture at half the work, also where the slab test above (which
+    // bounds a turned box by two of its corners only) cannot tell the faces apart.
+    if (gl_FrontFacing) discard;
 
     float t;
     if (!sdfMarch(o, d, maxt, HIT_DISTANCE * uScale, t)) discard;
-    // Settle on the surface, one pixel footprint short of it.
+    // Settle on the surface, one pixel footprint short of it. Near the camera that step can
+    // reach back past the eye; t stays at 0 or more so the fog's pow(t, ...) stays defined.
     float footprint = t * 2.0 * sin(u_FOV * HALF_DEGREE) / u_ScreenSize.x;
-    t += fSceneCheap(o + t * d - uSDFOrigin, 0.0) - footprint;
+    t = max(t + fSceneCheap(o + t * d - uSDFOrigin, 0.0) - footprint, 0.0);
     vec3 p = o + t * d;
     vec4 q = u_WorldToClip * vec4(p, 1.0);
     gl_FragDepth = 0.5 * q.z / q.w + 0.5;

@@ -4,7 +4,8 @@
 //   fNormalCheap(p, lod)   tetrahedral four-sample normal, step 3.
 //   fNormal(p, lod)        central-difference normal, step 10.1 (six samples).
 //   ambientOcclusion(p, n, maxDist, falloff)  four hemisphere samples up to maxDist; 1 = open.
-//   sdfBoxSpan(o, d, mint)  where the ray leaves the object's box (returned) and enters it (mint).
+//   sdfBoxSpan(o, d, mint)  where the ray leaves the object's box (returned) and enters it
+//                           (mint), for the box as placed by uToWorld, turned or not.
 //   sdfMarch(o, d, maxt, eps, t)  marches the field from the camera; true with the distance
 //                           t on a hit (materialID then describes the hit point).
 //   SDF_VERT                whole vertex stage: the cube placed by uToWorld, output frag_Position.
@@ -72,11 +73,17 @@ float ambientOcclusion(vec3 p, vec3 n, float maxDist, float falloff)
     return clamp(1.0 - ao / 4.0, 0.0, 1.0);
 }
 
-// Slab test against the box corners (sorted per axis, so swapped corners are harmless).
+// Slab test against the box itself, in its own frame where it is the cube -1..1. (The
+// images of two opposite corners bound only an unturned box: turned, their span can cut
+// through the shape, down to nothing at 45 degrees.) The map is affine, so the ray keeps
+// its parameter t.
 float sdfBoxSpan(vec3 o, vec3 d, out float mint)
 {
-    vec3 tmin = (uMinAABB - o) / d;
-    vec3 tmax = (uMaxAABB - o) / d;
+    mat4 toBox = inverse(uToWorld);
+    vec3 boxOrigin = (toBox * vec4(o, 1.0)).xyz;
+    vec3 boxDirection = (toBox * vec4(d, 0.0)).xyz;
+    vec3 tmin = (-1.0 - boxOrigin) / boxDirection;
+    vec3 tmax = (1.0 - boxOrigin) / boxDirection;
     vec3 enter = min(tmin, tmax);
     vec3 leave = max(tmin, tmax);
     mint = max(max(enter.x, enter.y), enter.z);

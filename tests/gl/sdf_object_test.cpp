@@ -263,3 +263,50 @@ TEST_F(SdfObjectDrawing, ShipRenderSourceDrawsTheSurfaceLitAndFogged) {
         }
     EXPECT_GT(hits, 100);
 }
+
+TEST_F(SdfObjectDrawing, TheFractalShipTurnsWithItsBox) {
+    // The ship undoes its instance rotation itself: a turned ship seen from a camera is the
+    // unturned ship seen from the camera turned back. Both views must give the same depth.
+    SdfObject ship = {};
+    captureConsole([&] { createSdfObject(&ship, 1, "mothership_sdf.glsl", 150, 0.9f, "bounded_sdf_render_ship.glsl"); });
+    ASSERT_TRUE(ship.program->linked);
+    addInstance(&ship, makeSdfInstance(Vec3(320, 120, 160), Vec3(0.0f), Vec3(0.0f), 0, Vec3(0.0f)));
+    glUseProgram(ship.program->program);
+    glUniform1f(kShipScale, 18.0f);
+    glUniform1f(kShipOptimize, 0.0f);
+    glUseProgram(0);
+    sphere = ship;
+    frameState.showTime = 0;
+
+    const Vec3 rotations[] = {{25, 0, 0}, {0, 40, 0}, {0, 0, 30}, {10, -20, 15}};
+    for (const Vec3& degrees : rotations) {
+        SCOPED_TRACE(testing::Message() << degrees.x << ", " << degrees.y << ", " << degrees.z);
+        Mat4 turn = kIdentity;
+        rotateX(turn, float(degToRad(degrees.x)));
+        rotateY(turn, float(degToRad(degrees.y)));
+        rotateZ(turn, float(degToRad(degrees.z)));
+        const Mat4 back = inverse(turn);
+        auto view = [&](const Vec3& rotation, const Mat4& camera) {
+            sphere.instances[0].rotationDegrees = rotation;
+            frameState.eye = transformPoint(camera, Vec3(0, 60, 330));
+            frameState.target = transformPoint(camera, Vec3(0, 0, 0));
+            frameState.up = transformPoint(camera, Vec3(0, 1, 0));
+            frameState.fov = 50;
+            frameState.aspect = 1;
+            frameState.nearPlane = 100;
+            frameState.farPlane = 1000;
+            showVariables.cameraIndex = -5;
+            updateCommon();
+            return draw(0).depth;
+        };
+        const std::vector<float> turned = view(degrees, kIdentity);
+        const std::vector<float> turnedBack = view(Vec3(0.0f), back);
+        int hits = 0, mismatches = 0;
+        for (size_t i = 0; i < turned.size(); ++i) {
+            hits += turned[i] < 1.0f ? 1 : 0;
+            mismatches += std::fabs(turned[i] - turnedBack[i]) > 0.002f ? 1 : 0;
+        }
+        EXPECT_GT(hits, kSize * kSize / 10);
+        EXPECT_LT(mismatches, hits / 50);
+    }
+}
