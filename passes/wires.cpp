@@ -1,8 +1,8 @@
 #include "passes/wires.h"
 
 #include "frame/runtime.h"
+#include "passes/wire_host_steps.h"
 #include "platform/gl.h"
-#include "resources/embedded.h"
 #include "scenes/camera.h"
 
 #include <cmath>
@@ -35,6 +35,7 @@ constexpr float kTwoPi = 6.28318530718f;
 constexpr float kSmoothingKeep = 0.6f;
 constexpr float kSmoothingTake = 0.4f;
 constexpr float kSmallestStep = 1e-6f;
+constexpr float kStepShare = 0.1f;  // a point's Verlet step is this share of the smoothed frame step
 // Steps that one dispatch may take: long enough that the warm-ups need few dispatches,
 // short enough that no single dispatch runs for seconds on a real GPU.
 constexpr int32_t kStepsPerDispatch = 1000;
@@ -50,14 +51,6 @@ GLuint createStorageBuffer(const void* data, size_t bytes) {
     glBufferData(GL_SHADER_STORAGE_BUFFER, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
     return buffer;
-}
-
-ShaderProgram buildFromFiles(const char* const* names, int count, int kind) {
-    SourceList* list = newSourceList();
-    for (int i = 0; i < count; ++i) appendSource(list, copyEmbeddedText(names[i], nullptr));
-    ShaderProgram program{};
-    buildProgram(&program, list, kind);
-    return program;
 }
 
 // Work groups of at most kWireGroupSize points. Whole wires are packed into groups when
@@ -95,6 +88,39 @@ ChunkTable makeChunks(const uint32_t* wirePoints, uint32_t wireCount, uint32_t p
         first += wirePoints[w];
     }
     return table;
+}
+
+void readStorage(GLuint buffer, void* data, size_t bytes) {
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(bytes), data);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+}
+
+void writeStorage(GLuint buffer, const void* data, size_t bytes) {
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(bytes), data);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+}
+
+// The settling run on the host: the one read-back of the wires, at start-up.
+void settleOnHost(const WireSimulation* simulation, const WireSet* set, float time, int32_t steps) {
+    const size_t vec4Bytes = size_t(set->pointCount) * sizeof(float[4]);
+    auto* positions = static_cast<float(*)[4]>(memAlloc(vec4Bytes));
+    auto* previous = static_cast<float(*)[4]>(memAlloc(vec4Bytes));
+    auto* types = static_cast<int32_t*>(memAlloc(size_t(set->pointCount) * sizeof(int32_t)));
+    if (positions && previous && types) {
+        glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
+        readStorage(set->positionBuffer, positions, vec4Bytes);
+        readStorage(set->previousBuffer, previous, vec4Bytes);
+        readStorage(set->typeBuffer, types, size_t(set->pointCount) * sizeof(int32_t));
+        stepWiresOnHost(simulation->hostModel, positions, previous, types, set->pointCount,
+                        kStepShare * simulation->smoothedStep, time, steps);
+        writeStorage(set->positionBuffer, positions, vec4Bytes);
+        writeStorage(set->previousBuffer, previous, vec4Bytes);
+    }
+    memFree(positions);
+    memFree(previous);
+    memFree(types);
 }
 
 void bindStorage(GLuint binding, GLuint buffer) { glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, buffer); }
@@ -229,20 +255,19 @@ WireSimulation* createWireSimulation(const char* forceSourceName, bool useSceneS
     simulation->forceSourceName = forceSourceName;
     simulation->smoothedStep = 0.0f;
     simulation->stepsPerDispatch = kStepsPerDispatch;
-    const char* files[] = {"common_hg_sdf.glsl",    "common_noise.glsl",
-                           useSceneShape ? shapeSourceName : "empty_sdf.glsl",
-                           "common_simulate.glsl",  "common_uniforms.glsl",
-                           forceSourceName,         "wires_simulate.glsl"};
-    simulation->program = buildFromFiles(files, 7, kProgramCompute);
+    simulation->hostModel = useSceneShape ? nullptr : findWireForceModel(forceSourceName);
+    buildEmbeddedProgram(&simulation->program,
+                         {"common_hg_sdf.glsl", "common_noise.glsl", useSceneShape ? shapeSourceName : "empty_sdf.glsl",
+                          "common_simulate.glsl", "common_uniforms.glsl", forceSourceName, "wires_simulate.glsl"},
+                         kProgramCompute);
     return simulation;
 }
 
 WireRenderer* createWireRenderer(uint32_t geometryBytes, float radius, int32_t fogType) {
     auto* renderer = static_cast<WireRenderer*>(memAllocZeroed(1, sizeof(WireRenderer)));
-    const char* renderFiles[] = {"common_uniforms.glsl", "common_functions.glsl", "wires_render.glsl"};
-    renderer->renderProgram = buildFromFiles(renderFiles, 3, kProgramVertexFragment);
-    const char* geometryFiles[] = {"wires_generate_geometry.glsl"};
-    renderer->geometryProgram = buildFromFiles(geometryFiles, 1, kProgramCompute);
+    buildEmbeddedProgram(&renderer->renderProgram, {"common_uniforms.glsl", "common_functions.glsl", "wires_render.glsl"},
+                         kProgramVertexFragment);
+    buildEmbeddedProgram(&renderer->geometryProgram, {"wires_generate_geometry.glsl"}, kProgramCompute);
     renderer->radius = radius;
     renderer->fogType = fogType;
     renderer->geometryBytes = geometryBytes;
@@ -271,7 +296,12 @@ uint32_t wireGeometryBytes(const WireSet* set) { return set->pointCount * kWireV
 void simulateWires(WireSimulation* simulation, WireSet* set, float dt, float time, int32_t steps) {
     if (!(dt > kSmallestStep)) return;
     simulation->smoothedStep = kSmoothingKeep * simulation->smoothedStep + kSmoothingTake * dt;
-    if (set->pointCount == 0 || steps <= 0 || !simulation->program.linked) return;
+    if (set->pointCount == 0 || steps <= 0) return;
+    if (steps >= kWireHostStepsFrom && simulation->hostModel) {
+        settleOnHost(simulation, set, time, steps);
+        return;
+    }
+    if (!simulation->program.linked) return;
 
     glUseProgram(simulation->program.program);
     glUniform1f(kUniformDt, simulation->smoothedStep);

@@ -61,8 +61,13 @@
 //       with h = 0.1 smoothedStep) and `time` drives the force source's wind. When every
 //       wire of the set fits in one work group (512 points), many steps run in one
 //       dispatch with the chain kept in shared memory; otherwise one dispatch per step.
-//       Both give the same wires (tests/gl/wires_test.cpp). Each dispatch is followed by a
-//       storage barrier and a swap of the position pair.
+//       Each dispatch is followed by a storage barrier and a swap of the position pair.
+//       A call of kWireHostStepsFrom steps or more (the start-up settling: 16,000 and
+//       56,000 steps) whose force source has a host twin reads the wires back once, steps
+//       them on the host spread over the cores and uploads them again: on a software
+//       driver that is many times faster than the dispatches. A frame's 20 or 30 steps
+//       never leave the GPU. Many steps a dispatch and one dispatch a step give the
+//       same bits; the host's run rounds like the GPU's (tests/gl/wires_test.cpp).
 //   generateWireGeometry(renderer, set)
 //       rebuilds the tubes from the current positions into the geometry buffer and makes
 //       the writes visible to the vertex fetch.
@@ -129,12 +134,17 @@ struct WireSet {
     bool chunksHoldWholeWires;
 };
 
+struct WireForceModel;
+
 struct WireSimulation {
     ShaderProgram program;
     bool usesCentres;
     const char* forceSourceName;
     float smoothedStep;        // starts at 0
     int32_t stepsPerDispatch;  // upper bound of steps in one dispatch; 1 forces one dispatch a step
+    // The force source's host twin (passes/wire_host_steps.h), which works the long
+    // settling runs; null keeps every step on the GPU.
+    const WireForceModel* hostModel;
 };
 
 struct WireRenderer {
@@ -148,6 +158,7 @@ struct WireRenderer {
 };
 
 constexpr uint32_t kWireGroupSize = 512;
+constexpr int32_t kWireHostStepsFrom = 1000;  // a call with this many steps settles on the host
 constexpr uint32_t kWireVerticesPerPoint = 18;
 constexpr uint32_t kWireVertexBytes = 32;  // position vec4, normal vec4
 

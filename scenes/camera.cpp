@@ -65,13 +65,15 @@ int cameraKeyIndex(float value) {
 }
 
 bool updateCamera(Mat4* view, Mat4* projection) {
-    const int k = cameraKeyIndex(showVariables.cameraIndex);
-    if (k < 0) return false;
     FrameState& s = frameState;
-    s.eye = cameraKeys[k].position;
-    s.target = cameraKeys[k].target;
-    s.up = cameraKeys[k].up;
-    *view = lookAt(s.eye, s.target, s.up, showVariables.cameraOffset);
+    const int k = cameraKeyIndex(showVariables.cameraIndex);
+    const CameraKey* key = s.sceneCamera ? s.sceneCamera : k >= 0 ? &cameraKeys[k] : nullptr;
+    if (!key) return false;
+    const Vec3 offset = s.sceneCamera ? Vec3(0.0f) : showVariables.cameraOffset;
+    s.eye = key->position;
+    s.target = key->target;
+    s.up = key->up;
+    *view = lookAt(s.eye, s.target, s.up, offset);
 
     // The stored eye moves the same way as the one lookAt used; the aim stays.
     Vec3 f = s.target - s.eye;
@@ -79,9 +81,9 @@ bool updateCamera(Mat4* view, Mat4* projection) {
     Vec3 side = cross(f, s.up);
     normalize(side);
     const Vec3 u = cross(side, f);
-    s.eye += side * showVariables.cameraOffset.x;
-    s.eye += u * showVariables.cameraOffset.y;
-    s.eye += f * showVariables.cameraOffset.z;
+    s.eye += side * offset.x;
+    s.eye += u * offset.y;
+    s.eye += f * offset.z;
 
     *projection = perspective(s.fov, s.aspect, s.nearPlane, s.farPlane);
     return true;

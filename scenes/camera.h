@@ -10,7 +10,10 @@
 //                             7.9 -> 7, -0.5 -> 0, -1.5 / 33 / NaN -> -1.
 //   updateCamera(&view, &projection)  moves frameState's eye/target/up to the selected key
 //                             plus offsets and fills both matrices; returns false and
-//                             leaves everything unchanged when no key is selected.
+//                             leaves everything unchanged when no key is selected. When
+//                             frameState.sceneCamera is set (a scene that no key frames
+//                             sets it in its prepare callback), that key is taken as it
+//                             is, whatever cam_idx and the offsets say.
 //   writeCommonImage(view, projection)  fills frameState.common from the matrices and the
 //                             frame values (no GL); bytes 456..519 are never touched.
 //   updateCommon()            updateCamera, writeCommonImage, upload. With no key selected

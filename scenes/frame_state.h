@@ -4,13 +4,14 @@
 // `Common` uniform block (std140, binding 10) that every shader reads through
 // "common_uniforms.glsl"; the offsets below are that block's. The composition saves the
 // whole record before a scene's frame and restores it afterwards, so what a scene changes
-// (projection values, sun direction, the moved eye) lasts for one frame only.
+// (projection values, sun direction, its own camera, the moved eye) lasts for one frame only.
 #pragma once
 #include "scenes/math.h"
 
 #include <cstddef>
 #include <cstdint>
 
+struct CameraKey;
 struct Mesh;
 struct RenderTarget;
 
@@ -46,6 +47,7 @@ struct FrameState {
     RenderTarget* gbufferTarget;
     uint32_t noiseTexture;
     uint32_t commonBuffer;
+    const CameraKey* sceneCamera;  // a scene's own camera for this frame; null: cam_idx's key
 };
 
 extern FrameState frameState;

@@ -8,11 +8,15 @@
 
 void sceneDoNothing() {}
 
-void useTerrainProgram(const Terrain* terrain) {
+void bindTerrainProgram(const Terrain* terrain) {
     glUseProgram(terrain->program.program);
     glActiveTexture(GL_TEXTURE0 + kTerrainTileTextureUnit);
     glBindTexture(GL_TEXTURE_2D, GLuint(tileTexture));
     glActiveTexture(GL_TEXTURE0);
+}
+
+void useTerrainProgram(const Terrain* terrain) {
+    bindTerrainProgram(terrain);
     glUniform1f(kTerrainFov, frameState.fov);
     const float resolution[4] = {float(windowWidth), float(windowHeight), 0.0f, 0.0f};
     glUniform4fv(kTerrainResolution, 1, resolution);

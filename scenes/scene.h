@@ -10,12 +10,15 @@
 // A null callback slot is skipped.
 //
 //   sceneDoNothing()             the shared callback of a scene that has nothing to do there.
-//   useTerrainProgram(terrain)   what a terrain scene's prepare callback does after it has set
-//                                frameState.fov: makes the terrain's program current, sets
-//                                uFOV (location 8) to frameState.fov and iResolution (9) to
-//                                (window width, window height, 0, 0), and binds the tile
-//                                texture to unit 1 (unit 0 stays the active one). The
-//                                scene then sets its own uniforms on that program.
+//   bindTerrainProgram(terrain)  makes the terrain's program current and binds the tile
+//                                texture to unit 1 (unit 0 stays the active one): all a
+//                                structure terrain's prepare callback needs (its program
+//                                reads the field of view and the size from Common).
+//   useTerrainProgram(terrain)   what a landscape scene's prepare callback does after it has
+//                                set frameState.fov: bindTerrainProgram, then uFOV
+//                                (location 8) = frameState.fov and iResolution (9) =
+//                                (window width, window height, 0, 0), which its program
+//                                must declare. The scene then sets its own uniforms.
 #pragma once
 #include <cstdint>
 
@@ -51,4 +54,5 @@ struct Scene {
 enum TerrainSceneUniform { kTerrainFov = 8, kTerrainResolution = 9 };
 constexpr int kTerrainTileTextureUnit = 1;
 
+void bindTerrainProgram(const Terrain* terrain);
 void useTerrainProgram(const Terrain* terrain);

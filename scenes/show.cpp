@@ -9,6 +9,7 @@
 #include "passes/terrain.h"
 #include "passes/text_overlay.h"
 #include "passes/textures.h"
+#include "passes/wires.h"
 #include "platform/gl.h"
 #include "post/post_chain.h"
 #include "post/post_variables.h"
@@ -145,12 +146,18 @@ void drawScene(const Scene& scene) {
     const FrameState saved = frameState;
     call(scene.prepareCallback);
     updateCommon();
-    // The wire simulations step here, once wires exist.
+    // The wires move before the G-buffer is bound: the steps and the tube geometry are
+    // compute work that the draw below reads.
+    for (uint32_t i = 0; i < scene.wireCount; ++i) {
+        const WireEntry& entry = scene.wires[i];
+        simulateWires(entry.simulation, entry.wireSet, frameState.showDelta, frameState.showTime, entry.iterations);
+        generateWireGeometry(entry.renderer, entry.wireSet);
+    }
 
     bindAndClear(gbufferTarget, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     call(scene.drawCallback);
     if (scene.terrain) drawTerrain(scene.terrain);
-    // The wires are drawn here, once they exist.
+    for (uint32_t i = 0; i < scene.wireCount; ++i) drawWires(scene.wires[i].renderer, scene.wires[i].wireSet);
     for (uint32_t i = 0; i < scene.objectCount; ++i) drawSdfObject(&scene.objects[i], 0.0f);
 
     bindAndClear(textTarget, GL_COLOR_BUFFER_BIT);

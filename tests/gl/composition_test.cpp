@@ -6,6 +6,7 @@
 #include "gpu/program.h"
 #include "resources/embedded.h"
 #include "passes/sdf_object.h"
+#include "passes/wires.h"
 #include "scenes/camera.h"
 #include "scenes/frame_state.h"
 #include "scenes/frame_targets.h"
@@ -13,6 +14,7 @@
 #include "scenes/show_variables.h"
 #include "sdf_test_shape.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,37 @@ TEST_F(Composition, ASceneOverrideLastsOneFrame) {
     EXPECT_FLOAT_EQ(farProjection, perspective(33, frameState.aspect, 0.1f, 1000000)[10]);
     EXPECT_FLOAT_EQ(nextProjection, perspective(70, frameState.aspect, 0.1f, 5000)[10]);
     EXPECT_EQ(uploadedFloat(kCommonFov), 70);
+}
+
+// A wire entry steps by showDelta at showTime before the G-buffer is bound, and its tubes are
+// drawn into the G-buffer; a frame with a zero step leaves the wires where they are.
+TEST_F(Composition, WireEntriesStepThenDrawTheirTubes) {
+    const WireEndpoints left = {kWireSegment, Vec3(-60, 0, 0), Vec3(-60, 30, 0), 0.0f, 5, nullptr};
+    const WireEndpoints right = {kWireSegment, Vec3(60, 0, 0), Vec3(60, 30, 0), 0.0f, 5, nullptr};
+    const WireBundle bundle = {left, right, 3, 5.0f};
+    WireEntry entry = {};
+    captureConsole([&] {
+        entry.wireSet = createWireSet(&bundle, 1);
+        entry.simulation = createWireSimulation("wires_standard.glsl", false, nullptr, false);
+        entry.renderer = createWireRenderer(wireGeometryBytes(entry.wireSet), 2.0f, kWireFogBlack);
+    });
+    entry.iterations = 20;
+    Scene wired = {.wires = &entry, .wireCount = 1};
+    const GLuint before = entry.wireSet->positionBuffer;
+
+    frameState.showDelta = 0.0f;
+    drawScene(wired);
+    EXPECT_EQ(entry.wireSet->positionBuffer, before) << "a zero step moves nothing";
+    EXPECT_EQ(entry.simulation->smoothedStep, 0.0f);
+
+    frameState.showDelta = 0.05f;
+    frameState.showTime = 12.0f;
+    drawScene(wired);
+    EXPECT_FLOAT_EQ(entry.simulation->smoothedStep, 0.4f * 0.05f);
+    const std::vector<float> pixels = albedo();
+    int tubePixels = 0;
+    for (size_t k = 0; k < pixels.size(); k += 3) tubePixels += std::fabs(pixels[k + 1] - 0.85f) < 1e-2f;
+    EXPECT_GT(tubePixels, 30);
 }
 
 TEST_F(Composition, NullCallbacksAreSkipped) {

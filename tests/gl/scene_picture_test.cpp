@@ -35,8 +35,10 @@ struct SceneRow {
 
 // The coast at a time the show gives it and at one the show gives the volcanic scene; the
 // ship over its landscape and the flock as the ship rises away (the second showing, where
-// silo_door is 0 whoever binds it); the mothership from beside and from below.
+// silo_door is 0 whoever binds it); the mothership from beside and from below; the
+// reminder, which the show never selects, framed by its own camera.
 const SceneRow kRows[] = {
+    {1, 40.0},
     {6, 30.0},
     {6, 100.0},
     {0, 228.0},

@@ -174,17 +174,23 @@ const char* const kShapeSource =
 
 struct IncludeCombination {
     const char* role;
-    std::vector<const char*> includes;
-    std::vector<const char*> sources;
+    std::vector<const char*> includes;  // embedded files, in list order
+    std::vector<const char*> sources;   // texts after them
     int kind;
 };
 
-// The include lists of the show's program kinds, in their orders.
+// The includes of a bounded SDF object's program followed by `sources`.
+std::vector<const char*> sdfObjectList(std::vector<const char*> sources) {
+    std::vector<const char*> list = {"common_hg_sdf.glsl", "common_noise.glsl", "common_sdf.glsl",
+                                     "common_uniforms.glsl", "common_functions.glsl"};
+    list.insert(list.end(), sources.begin(), sources.end());
+    return list;
+}
+
+// The include lists of the show's program kinds, in their orders, and the embedded program
+// sources that no part of the show builds, each in the list its kind is built from.
 const IncludeCombination kCombinations[] = {
-    {"bounded SDF object",
-     {"common_hg_sdf.glsl", "common_noise.glsl", "common_sdf.glsl", "common_uniforms.glsl", "common_functions.glsl"},
-     {kShapeSource, kOwnVertexSource},
-     kProgramVertexFragment},
+    {"bounded SDF object", sdfObjectList({}), {kShapeSource, kOwnVertexSource}, kProgramVertexFragment},
     {"main terrain",
      {"common_uniforms.glsl", "common_functions.glsl", "common_noise.glsl", "common_hg_sdf.glsl"},
      {kTerrainSource},
@@ -207,6 +213,14 @@ const IncludeCombination kCombinations[] = {
     {"flock simulation", {"common_noise.glsl"}, {kComputeSource}, kProgramCompute},
     {"wire simulation", {"common_hg_sdf.glsl", "common_noise.glsl", "common_uniforms.glsl"}, {kComputeSource},
      kProgramCompute},
+    {"unused shape", sdfObjectList({"plane_sdf.glsl", "bounded_sdf_render.glsl"}), {}, kProgramVertexFragment},
+    {"unused shape", sdfObjectList({"reminder_sdf.glsl", "bounded_sdf_render.glsl"}), {}, kProgramVertexFragment},
+    {"unused shape", sdfObjectList({"telephone_tower_sdf.glsl", "bounded_sdf_render.glsl"}), {}, kProgramVertexFragment},
+    {"unused shape", sdfObjectList({"towers_sdf.glsl", "bounded_sdf_render.glsl"}), {}, kProgramVertexFragment},
+    {"unused height painter", {"common_functions.glsl", "common_noise.glsl", "terrain_zoft_buf_a.glsl"}, {},
+     kProgramVertexFragment},
+    {"unused height painter", {"common_functions.glsl", "common_noise.glsl", "terrain_reminder_height.glsl"}, {},
+     kProgramVertexFragment},
 };
 
 void buildIncludeCombinations() {

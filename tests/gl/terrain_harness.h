@@ -122,19 +122,27 @@ inline TerrainPicture drawTerrainPicture(Terrain* terrain, const TerrainCamera& 
     return picture;
 }
 
-// The view ray through the centre of pixel (x, y), as the terrain vertex stage makes it.
-inline Vec3 pixelRay(const TerrainPicture& picture, int x, int y) {
+// The world point at normalised device depth z on the line through the centre of pixel (x, y).
+inline Vec3 unprojectPixel(const TerrainPicture& picture, int x, int y, float z) {
     const float cx = (float(x) + 0.5f) / float(picture.width) * 2.0f - 1.0f;
     const float cy = (float(y) + 0.5f) / float(picture.height) * 2.0f - 1.0f;
-    auto unproject = [&](float z) {
-        const Mat4& m = picture.clipToWorld;
-        const float w = m[3] * cx + m[7] * cy + m[11] * z + m[15];
-        return Vec3((m[0] * cx + m[4] * cy + m[8] * z + m[12]) / w, (m[1] * cx + m[5] * cy + m[9] * z + m[13]) / w,
-                    (m[2] * cx + m[6] * cy + m[10] * z + m[14]) / w);
-    };
-    Vec3 rd = unproject(1.0f) - unproject(0.0f);
+    const Mat4& m = picture.clipToWorld;
+    const float w = m[3] * cx + m[7] * cy + m[11] * z + m[15];
+    return Vec3((m[0] * cx + m[4] * cy + m[8] * z + m[12]) / w, (m[1] * cx + m[5] * cy + m[9] * z + m[13]) / w,
+                (m[2] * cx + m[6] * cy + m[10] * z + m[14]) / w);
+}
+
+// The view ray through the centre of pixel (x, y), as the terrain vertex stage makes it.
+inline Vec3 pixelRay(const TerrainPicture& picture, int x, int y) {
+    Vec3 rd = unprojectPixel(picture, x, y, 1.0f) - unprojectPixel(picture, x, y, 0.0f);
     normalize(rd);
     return rd;
+}
+
+// The world point that pixel (x, y)'s written depth stands for.
+inline Vec3 pixelSurfacePoint(const TerrainPicture& picture, int x, int y) {
+    const float depth = picture.depth[size_t(y) * size_t(picture.width) + size_t(x)];
+    return unprojectPixel(picture, x, y, 2.0f * depth - 1.0f);
 }
 
 inline Vec3 pixelColour(const TerrainPicture& picture, int x, int y) {

@@ -1,5 +1,6 @@
 // Terrain passes: the LEQUAL draw and its output contract (pre-lit sky at depth 1.0), the
-// sky colours against host formulas, and the baked textures of the coast.
+// sky colours against host formulas, the baked textures of the coast and the height-field
+// painters that no terrain uses.
 #include "passes/terrain.h"
 #include "terrain_harness.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -63,6 +65,36 @@ void expectSkyEverywhere(const TerrainPicture& picture, const Vec3& sun, Sky sky
                 EXPECT_NEAR(pair[0], pair[1], 2e-3f * std::fabs(pair[1]) + dither + 1e-4f)
                     << "pixel " << x << ", " << y;
         }
+}
+
+// Texels of generated texture `index` (RGBA floats, bottom row first), `size` square.
+std::vector<float> readTerrainTexture(const Terrain* terrain, uint32_t index, int size) {
+    std::vector<float> texels(size_t(size) * size_t(size) * 4);
+    glBindTexture(GL_TEXTURE_2D, terrainTexture(terrain, index));
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, size);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
+    return texels;
+}
+
+// How well a height field's slope channels (1 and 2, per unit of uv) follow its height
+// channel's own differences four texels wide, over a grid of texels: the slope vectors'
+// dot product over the product of their lengths, summed; 1 when they agree everywhere.
+// Every texel of the grid must have alpha 1.
+double slopeAgreement(const std::vector<float>& texels, int size) {
+    auto at = [&](int u, int v, int c) { return texels[(size_t(v) * size_t(size) + size_t(u)) * 4 + size_t(c)]; };
+    double agree = 0, total = 0;
+    const int stride = size / 28 + 1;
+    for (int y = 8; y < size - 8; y += stride)
+        for (int x = 8; x < size - 8; x += stride) {
+            EXPECT_EQ(at(x, y, 3), 1.0f);
+            const float dx = (at(x + 2, y, 0) - at(x - 2, y, 0)) * float(size) / 4.0f;
+            const float dy = (at(x, y + 2, 0) - at(x, y - 2, 0)) * float(size) / 4.0f;
+            agree += double(dx * at(x, y, 1) + dy * at(x, y, 2));
+            total += std::sqrt(double(dx * dx + dy * dy) * double(at(x, y, 1) * at(x, y, 1) + at(x, y, 2) * at(x, y, 2)));
+        }
+    return total > 0 ? agree / total : 0.0;
 }
 
 const int kWidth = 64;
@@ -128,15 +160,7 @@ TEST(TerrainPass, CoastTexturesAreBakedAtTheirOwnSize) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     EXPECT_EQ(bound, 0);
 
-    auto read = [&](uint32_t index, int size) {
-        std::vector<float> texels(size_t(size) * size_t(size) * 4);
-        glBindTexture(GL_TEXTURE_2D, terrainTexture(terrain, index));
-        GLint width = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        EXPECT_EQ(width, size);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
-        return texels;
-    };
+    auto read = [&](uint32_t index, int size) { return readTerrainTexture(terrain, index, size); };
 
     // The bump pattern: one value in all four channels, spread over -1..1.
     const std::vector<float> pattern = read(1, 512);
@@ -152,20 +176,8 @@ TEST(TerrainPass, CoastTexturesAreBakedAtTheirOwnSize) {
     EXPECT_LE(high, 1.0f);
     EXPECT_GT(high, 0.9f);
 
-    // The height field: alpha 1 and slopes that agree with the heights' own differences
-    // (per unit of uv: one texel is 1/1024).
-    const std::vector<float> height = read(0, 1024);
-    double agree = 0, total = 0;
-    for (int y = 8; y < 1016; y += 37)
-        for (int x = 8; x < 1016; x += 37) {
-            auto at = [&](int u, int v, int c) { return height[(size_t(v) * 1024 + size_t(u)) * 4 + size_t(c)]; };
-            ASSERT_EQ(at(x, y, 3), 1.0f);
-            const float dx = (at(x + 2, y, 0) - at(x - 2, y, 0)) * 1024.0f / 4.0f;
-            const float dy = (at(x, y + 2, 0) - at(x, y - 2, 0)) * 1024.0f / 4.0f;
-            agree += double(dx * at(x, y, 1) + dy * at(x, y, 2));
-            total += std::sqrt(double(dx * dx + dy * dy) * double(at(x, y, 1) * at(x, y, 1) + at(x, y, 2) * at(x, y, 2)));
-        }
-    EXPECT_GT(agree / total, 0.9) << "analytic slopes do not follow the height differences";
+    // The height field: alpha 1 and slopes that agree with the heights' own differences.
+    EXPECT_GT(slopeAgreement(read(0, 1024), 1024), 0.9) << "analytic slopes do not follow the height differences";
 
     // Rebuilding replaces the generating programs (a deleted program lives on while current).
     glUseProgram(0);
@@ -174,3 +186,63 @@ TEST(TerrainPass, CoastTexturesAreBakedAtTheirOwnSize) {
     EXPECT_FALSE(glIsProgram(before));
     EXPECT_TRUE(terrain->texturePrograms[1].linked);
 }
+
+// The height-field painters no terrain uses, baked once at their own size.
+struct HeightPainter {
+    const char* source;
+    int size;
+    float minSpread;     // least difference between the highest and the lowest texel
+    float padHalfSize;   // a level pad of height 0 around the centre, in uv (0: none)
+};
+
+void PrintTo(const HeightPainter& painter, std::ostream* out) { *out << painter.source; }
+
+const HeightPainter kHeightPainters[] = {
+    {"terrain_zoft_buf_a.glsl", 1024, 0.5f, 0.0f},
+    {"terrain_reminder_height.glsl", 512, 0.03f, 0.06f},
+};
+
+class HeightPainterBake : public ::testing::TestWithParam<HeightPainter> {};
+
+TEST_P(HeightPainterBake, PaintsHeightsWithSlopesThatFollowThem) {
+    const HeightPainter& painter = GetParam();
+    setUpTerrainFrame(kWidth, kHeight);
+    const TerrainTextureSpec spec{painter.source, {GL_RGBA16F, GL_RGBA, GL_FLOAT, painter.size, painter.size},
+                                  painter.size, painter.size};
+    Terrain* terrain = nullptr;
+    const std::string console = captureConsole([&] {
+        terrain = createTerrain("terrain_mother_ship.glsl", &spec, 1, nullptr);
+        generateTerrainTextures(terrain);
+    });
+    EXPECT_EQ(console.find("GLSL"), std::string::npos) << console;
+    ASSERT_TRUE(terrain->texturePrograms[0].linked);
+    const std::vector<float> texels = readTerrainTexture(terrain, 0, painter.size);
+    float low = 1e30f, high = -1e30f;
+    for (size_t i = 0; i < texels.size(); i += 4) {
+        ASSERT_TRUE(std::isfinite(texels[i]) && std::isfinite(texels[i + 1]) && std::isfinite(texels[i + 2]));
+        low = std::min(low, texels[i]);
+        high = std::max(high, texels[i]);
+    }
+    EXPECT_GE(high - low, painter.minSpread);
+    if (const char* dir = std::getenv("VESMARIKA_PICTURE_DIR")) {
+        std::vector<uint8_t> grey(texels.size() / 4 * 3);
+        for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(255.0f * (texels[i / 3 * 4] - low) / (high - low));
+        writePng(std::string(dir) + "/" + painter.source + ".png", grey, painter.size, painter.size);
+    }
+    EXPECT_GT(slopeAgreement(texels, painter.size), 0.9);
+    // The pad: every texel well inside it is level at height 0.
+    const int pad = int(painter.padHalfSize * 0.9f * float(painter.size));
+    for (int v = painter.size / 2 - pad; v < painter.size / 2 + pad; ++v)
+        for (int u = painter.size / 2 - pad; u < painter.size / 2 + pad; ++u) {
+            const float* texel = &texels[(size_t(v) * size_t(painter.size) + size_t(u)) * 4];
+            ASSERT_EQ(texel[0], 0.0f) << u << "," << v;
+            ASSERT_EQ(texel[1], 0.0f) << u << "," << v;
+            ASSERT_EQ(texel[2], 0.0f) << u << "," << v;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Unused, HeightPainterBake, ::testing::ValuesIn(kHeightPainters),
+                         [](const ::testing::TestParamInfo<HeightPainter>& info) {
+                             const std::string name = info.param.source;
+                             return name.substr(8, name.size() - 13);
+                         });

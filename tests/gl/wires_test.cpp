@@ -4,12 +4,14 @@
 // degenerate segments drawn into a small G-buffer without NaN.
 #include "gl_test_context.h"
 #include "gpu/render_target.h"
+#include "passes/wire_host_steps.h"
 #include "passes/wires.h"
 #include "scenes/camera.h"
 #include "scenes/frame_state.h"
 #include "scenes/show_variables.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -213,6 +215,107 @@ INSTANTIATE_TEST_SUITE_P(ForceSources, WireDispatches,
                          ::testing::Values(SourceCase{"wires_standard.glsl", false}, SourceCase{"wires_phone.glsl", false},
                                            SourceCase{"wires_center.glsl", true},
                                            SourceCase{"wires_center_hor.glsl", true}));
+
+class WireHostSteps : public Wires, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Short wires near the origin and telephone lines far out (where a float's step is
+    // coarse), more than 600 points so the phone source's springs soften over the indices.
+    static constexpr WireBundle kBundles[] = {
+        {{kWireSegment, Vec3(-100, 50, -20), Vec3(-100, 50, 20), 0.0f, 7, nullptr},
+         {kWireSegment, Vec3(100, 50, -20), Vec3(100, 50, 20), 0.0f, 7, nullptr}, 40, 12.0f},
+        {{kWireSphere, Vec3(0, 700, 4000), Vec3(0.0f), 200.0f, 22231, nullptr},
+         {kWireBall, Vec3(300, 600, 4100), Vec3(0.0f), 20.0f, 1267, nullptr}, 60, 32.0f},
+    };
+
+    static void upload(GLuint buffer, const std::vector<float>& values) {
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+        glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(values.size() * sizeof(float)), values.data());
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    }
+
+    // The largest difference of either position buffer over points [first, last).
+    static float largestDifference(const WireSet* a, const WireSet* b, uint32_t first, uint32_t last) {
+        const std::vector<float> pa = positionsOf(a), pb = positionsOf(b);
+        const std::vector<float> qa = readBuffer(a->previousBuffer, pa.size()), qb = readBuffer(b->previousBuffer, pb.size());
+        float largest = 0.0f;
+        for (size_t k = 4 * size_t(first); k < 4 * size_t(last); ++k)
+            largest = std::fmax(largest, std::fmax(std::fabs(pa[k] - pb[k]), std::fabs(qa[k] - qb[k])));
+        return largest;
+    }
+};
+
+// Ten steps worked on the host and on the GPU from a disturbed chain: the same operations
+// in the same order, so they agree to the last bits (a rare rounding may differ by an ulp).
+TEST_P(WireHostSteps, HostStepsRoundLikeTheGpu) {
+    WireSet* set = createWireSet(kBundles, 1);
+    std::vector<float> positions = positionsOf(set), previous = readBuffer(set->previousBuffer, positions.size());
+    const std::vector<int32_t> types = readTypes(set);
+    for (uint32_t i = 0; i < set->pointCount; ++i) {
+        if (types[i] != 0) continue;
+        positions[4 * i + 1] += 0.3f * std::sin(float(i));
+        previous[4 * i + 2] += 0.05f;
+    }
+    upload(set->positionBuffer, positions);
+    upload(set->previousBuffer, previous);
+    WireSimulation* onGpu = simulationOf(GetParam(), false);
+    const WireForceModel* model = onGpu->hostModel;
+    ASSERT_NE(model, nullptr);
+    constexpr int32_t kSteps = 10;
+    simulateWires(onGpu, set, 0.25f, 0.0f, kSteps);
+    stepWiresOnHost(model, reinterpret_cast<float(*)[4]>(positions.data()),
+                    reinterpret_cast<float(*)[4]>(previous.data()), types.data(), set->pointCount,
+                    0.1f * onGpu->smoothedStep, 0.0f, kSteps);
+    const std::vector<float> gpu = positionsOf(set);
+    float largest = 0.0f;
+    for (size_t k = 0; k < gpu.size(); ++k) largest = std::fmax(largest, std::fabs(gpu[k] - positions[k]));
+    EXPECT_LE(largest, 8 * (std::nextafter(100.0f, 200.0f) - 100.0f));  // a few ulps at the largest coordinate
+}
+
+// Over a settling run the Verlet steps amplify every last-bit rounding (far from the origin
+// a step moves a point by a few ulps of its coordinate), so no two ways of rounding stay
+// bit-identical for long: the GPU differs from itself about as much when every free point
+// starts one ulp away. The host run must stay within twice that spread of the GPU run, for
+// the wires near the origin and for the far ones each, and the wires must have sagged.
+TEST_P(WireHostSteps, ASettlingRunOnTheHostStaysWithinTheGpusOwnRoundingSpread) {
+    WireSet* host = createWireSet(kBundles, 2);
+    WireSet* gpu = createWireSet(kBundles, 2);
+    WireSet* nudged = createWireSet(kBundles, 2);
+    const uint32_t nearPoints = createWireSet(kBundles, 1)->pointCount;
+    ASSERT_GT(host->pointCount, 600u);
+    const std::vector<float> start = positionsOf(host);
+    std::vector<float> nudge = readBuffer(nudged->previousBuffer, start.size());
+    const std::vector<int32_t> types = readTypes(nudged);
+    for (uint32_t i = 0; i < nudged->pointCount; ++i)
+        if (types[i] == 0) nudge[4 * i + 1] = std::nextafter(nudge[4 * i + 1], 0.0f);
+    upload(nudged->previousBuffer, nudge);
+
+    WireSimulation* onHost = simulationOf(GetParam(), false);
+    WireSimulation* onGpu = simulationOf(GetParam(), false);
+    WireSimulation* onGpuNudged = simulationOf(GetParam(), false);
+    onGpu->hostModel = nullptr;
+    onGpuNudged->hostModel = nullptr;
+    constexpr int32_t kSteps = 3 * kWireHostStepsFrom;
+    simulateWires(onHost, host, 0.09f, 0.0f, kSteps);
+    simulateWires(onGpu, gpu, 0.09f, 0.0f, kSteps);
+    simulateWires(onGpuNudged, nudged, 0.09f, 0.0f, kSteps);
+
+    const std::vector<float> settled = positionsOf(host);
+    ASSERT_TRUE(allFinite(settled));
+    float sag = 0.0f;
+    for (size_t k = 0; k < settled.size(); ++k) sag = std::fmax(sag, start[k] - settled[k]);
+    EXPECT_GT(sag, 10.0f);
+    const uint32_t ranges[2][2] = {{0, nearPoints}, {nearPoints, host->pointCount}};
+    for (const auto& range : ranges) {
+        const float hostSpread = largestDifference(host, gpu, range[0], range[1]);
+        const float gpuSpread = largestDifference(nudged, gpu, range[0], range[1]);
+        std::printf("%s, points %u to %u: host against GPU %g, GPU against itself nudged %g\n", GetParam(), range[0],
+                    range[1], hostSpread, gpuSpread);
+        EXPECT_GT(gpuSpread, 0.0f);
+        EXPECT_LE(hostSpread, 2.0f * gpuSpread);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ForceSources, WireHostSteps, ::testing::Values("wires_standard.glsl", "wires_phone.glsl"));
 
 TEST_F(Wires, AWireLongerThanAGroupIsCutAndStillHangs) {
     const WireBundle bundles[] = {hangingBundle(3, 10.0f), hangingBundle(1, 0.3f)};  // the second: 668 points

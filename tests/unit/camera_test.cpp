@@ -1,5 +1,5 @@
-// The camera rig (key selection by truncation, offsets that move the eye but not the aim)
-// and the bytes of the Common block image.
+// The camera rig (key selection by truncation, offsets that move the eye but not the aim,
+// a scene's own camera) and the bytes of the Common block image.
 #include "frame/window.h"
 #include "scenes/camera.h"
 #include "scenes/frame_state.h"
@@ -125,6 +125,27 @@ TEST_F(Camera, OffsetsMoveTheEyeButNotTheAim) {
     EXPECT_NEAR(std::sqrt(back.x * back.x + back.y * back.y + back.z * back.z), 80000, 1);
     const Vec3 f = direction(key.position, key.target);
     EXPECT_NEAR((back.x * f.x + back.y * f.y + back.z * f.z) / 80000, 1, 1e-5);
+}
+
+TEST_F(Camera, ASceneCameraTakesThePlaceOfTheKeyAndItsOffsets) {
+    const CameraKey own{{700, 250, -1800}, {0, 1, 0}, {699.6f, 250, -1799.1f}};
+    const struct {
+        float index;
+        Vec3 offset;
+    } cases[] = {{7, {0, 0, -80000}}, {-5, {1, 2, 3}}, {40, {0, 0, 0}}};
+    for (const auto& c : cases) {
+        showVariables.cameraIndex = c.index;
+        showVariables.cameraOffset = c.offset;
+        frameState.sceneCamera = &own;
+        Mat4 view, projection;
+        ASSERT_TRUE(updateCamera(&view, &projection));
+        const Mat4 expected = lookAt(own.position, own.target, own.up, Vec3(0.0f));
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(view[i], expected[i]) << c.index;
+        EXPECT_EQ(frameState.eye.x, own.position.x);
+        EXPECT_EQ(frameState.eye.y, own.position.y);
+        EXPECT_EQ(frameState.eye.z, own.position.z);
+        EXPECT_EQ(frameState.target.z, own.target.z);
+    }
 }
 
 TEST_F(Camera, CommonImageLayout) {
