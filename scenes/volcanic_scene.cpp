@@ -57,7 +57,7 @@ void prepareVolcanic() {
     frameState.sunDirection = Vec3(0.088f, 1.5f, 0.2f);
     normalize(frameState.sunDirection);
 
-    useTerrainProgram(volcanicTerrain);
+    bindTerrainProgram(volcanicTerrain);
     glUniform1f(kUniformDoor, postVariables.siloDoor);
 }
 
