@@ -30,9 +30,8 @@ SilhouetteRenderer* createSilhouettes(const char* heightSourceName, const uint32
     memCopy(renderer->slots, slots, sizeof(renderer->slots));
     buildSilhouetteProgram(renderer);
     if (!placementBound) {
-        float* placement = silhouettePlacement.planeOriginAndScale;
-        const SyncBinding bindings[] = {{"slh_x", &placement[0], placement[0]}, {"slh_z", &placement[2], placement[2]}};
-        bindSyncVariables(bindings);
+        float* origin = silhouettePlacement.planeOriginAndScale;
+        bindSyncVariables({{"slh_x", &origin[0], 13838.861f}, {"slh_z", &origin[2], 5336.492f}});
         placementBound = true;
     }
     return renderer;

@@ -37,7 +37,10 @@ struct SceneRow {
 // silo_door is 0 whoever binds it); the mothership from beside and from below; the
 // reminder, which the show never selects, framed by its own camera; the bomber looking
 // along the alley, during the run overhead and as the alley starts to melt; the
-// leviathan, which the tracks never pick either, at a time they give the coast.
+// leviathan, which the tracks never pick either, at a time they give the coast; the
+// volcanic silo looking down its open shaft, between its wire rings, and rising out over
+// its roof as it shuts; the monument scene (never shown by the tracks) under the bomber's
+// camera, which sees its plain and sky with the tower behind it.
 const SceneRow kRows[] = {
     {1, 40.0},
     {6, 30.0},
@@ -50,6 +53,10 @@ const SceneRow kRows[] = {
     {4, 202.0},
     {4, 270.0},
     {5, 40.0},
+    {3, 104.0},
+    {3, 112.0},
+    {3, 210.0},
+    {7, 130.0},
 };
 
 constexpr int kWidth = 160;

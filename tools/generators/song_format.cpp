@@ -1,4 +1,4 @@
-#include "tools/generators/song_format.h"
+#include "tools/song_format.h"
 
 #include <cmath>
 #include <cstring>
@@ -83,7 +83,7 @@ bool parseEnvelope(const std::vector<std::string>& words, Envelope* envelope, st
             i += 2;
         } else {
             const size_t colon = w.find(':');
-            ScoreEnvelopePoint p;
+            ScorePoint p;
             if (colon == std::string::npos || !toInt(w.substr(0, colon), 0, 65535, &p.tick) ||
                 !toInt(w.substr(colon + 1), 0, 64, &p.value)) {
                 *why = "envelope points are TICK:VALUE with values 0..64";

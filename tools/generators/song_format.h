@@ -22,20 +22,19 @@
 //   and an effect (effect digit or letter plus two hex digits: F03, D00, ED2).
 #pragma once
 
-#include "tools/generators/bank_format.h"
+#include "tools/bank_format.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// A point of a score envelope (the module's own record is music/module.h's EnvelopePoint).
-struct ScoreEnvelopePoint {
+struct ScorePoint {
     int tick = 0;
     int value = 0;
 };
 
 struct Envelope {
-    std::vector<ScoreEnvelopePoint> points;  // at most 12; off when empty
+    std::vector<ScorePoint> points;  // at most 12; off when empty
     int sustain = -1;
     int loopStart = -1, loopEnd = -1;
 };

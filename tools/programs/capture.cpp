@@ -37,7 +37,7 @@ namespace {
 
 const char* const kUsage =
     "usage: vesmarika-capture [--size WxH] (--time T [--time T ...] | --from A --to B [--fps N])\n"
-    "                         [--scene N] [--timings] [--out PATH] [--mp4 PATH] [--wav PATH]";
+    "                         [--scene N] [--timings] [--out PATH] [--mp4 PATH] [--wav PATH] [--gl-debug]";
 
 const char* const kHelp =
     "Renders the show at chosen times with a virtual clock and writes what the window shows.\n"
@@ -57,6 +57,8 @@ const char* const kHelp =
     "  --mp4 PATH     also an H.264 MP4 of the frames, through ffmpeg found on PATH; with\n"
     "                 --wav and a range it carries the soundtrack from A on\n"
     "  --wav PATH     the whole soundtrack as a 32-bit float stereo WAV file\n"
+    "  --gl-debug     a debug GL context: every GL error the driver reports is printed as\n"
+    "                 a line \"GL error: ...\", and their count at the end as \"GL errors: N\"\n"
     "  --help         this text\n"
     "\n"
     "Exit codes: 0 done, 1 a write or ffmpeg failed, 2 bad arguments.\n";
@@ -75,6 +77,7 @@ struct Options {
     const char* wav = nullptr;
     int scene = -1;  // -1: the scene scene_idx picks
     bool timings = false;
+    bool glDebug = false;
 };
 
 [[noreturn]] void usageError(const char* problem, const char* argument = "") {
@@ -115,6 +118,10 @@ Options parseArguments(int argc, char** argv) {
         }
         if (!std::strcmp(option, "--timings")) {
             o.timings = true;
+            continue;
+        }
+        if (!std::strcmp(option, "--gl-debug")) {
+            o.glDebug = true;
             continue;
         }
         if (i + 1 >= argc) usageError("unknown option or missing value: ", option);
@@ -259,6 +266,7 @@ int main(int argc, char** argv) {
     setVirtualClock(&clock);
     initConsoleStreams();
     runModuleInitialisers();
+    if (o.glDebug) reportGlErrors();
     startUpShow(o.width, o.height, false);
     overrideScene(o.scene);
     if (windowWidth != o.width || windowHeight != o.height) {
@@ -331,6 +339,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vesmarika-capture: ffmpeg did not finish %s\n", o.mp4);
         result = 1;
     }
+    if (o.glDebug) printMessage("GL errors: %d", glErrorsReported());
     shutDownShow();
     return result;
 }
