@@ -1,4 +1,4 @@
-#include "tools/song_format.h"
+#include "tools/generators/song_format.h"
 
 #include <cmath>
 #include <cstring>

@@ -22,7 +22,7 @@
 //   and an effect (effect digit or letter plus two hex digits: F03, D00, ED2).
 #pragma once
 
-#include "tools/bank_format.h"
+#include "tools/generators/bank_format.h"
 
 #include <cstdint>
 #include <string>
