@@ -63,6 +63,30 @@ bool isFailureValue(void* p) {
     return v == 0 || v == 1 || v == 2 || v == 3 || v == -1;
 }
 
+bool errorReportWanted = false;
+int errorsReported = 0;
+
+void GLAPIENTRY reportGlError(GLenum, GLenum type, GLuint id, GLenum, GLsizei, const GLchar* message, const void*) {
+    if (type != GL_DEBUG_TYPE_ERROR) return;
+    ++errorsReported;
+    printMessage("GL error: %s (id %u)", message, id);
+}
+
+// Errors only, reported on the call that caused them, so that the line lands beside the
+// messages of the work that made it.
+void startErrorReport() {
+    if (!glDebugMessageCallback || !glDebugMessageControl) {
+        printMessage("GL error: the driver offers no debug output; errors cannot be reported");
+        ++errorsReported;
+        return;
+    }
+    glEnable(GL_DEBUG_OUTPUT);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_FALSE);
+    glDebugMessageControl(GL_DONT_CARE, GL_DEBUG_TYPE_ERROR, GL_DONT_CARE, 0, nullptr, GL_TRUE);
+    glDebugMessageCallback(reportGlError, nullptr);
+}
+
 // Parses "4.50 ..." into 450.
 int shadingLanguageVersion() {
     const char* text = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
@@ -102,11 +126,19 @@ WindowRecord createWindow(int width, int height, bool fullScreen) {
     windowHeight = height;
     WindowRecord record{};
     record.fullScreen = fullScreen;
-    if (!plat_open_window(width, height, fullScreen, "VESMARIKA") || contextVersion() < 42 ||
-        shadingLanguageVersion() < 450) {
+    plat_request_debug_context(errorReportWanted);
+    if (!plat_open_window(width, height, fullScreen, "VESMARIKA")) {
+        printMessage("%s", plat_last_error());
+        fatalError("Couldn't create context.");
+    }
+    if (contextVersion() < 42 || shadingLanguageVersion() < 450) {
+        printMessage("The driver offers OpenGL %s with GLSL %s; the show needs 4.2 and 4.50",
+                     reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                     reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)));
         fatalError("Couldn't create context.");
     }
     const int failed = loadGlFunctions();
+    if (errorReportWanted) startErrorReport();
     if (failed > 0) printMessage("Failed to load %d GL functions.", failed);
     printMessage("Vendor         : %s\nRenderer       : %s\nOpenGL version : %s\nGLSL version   : %s\n",
                  reinterpret_cast<const char*>(glGetString(GL_VENDOR)),
@@ -120,6 +152,10 @@ WindowRecord createWindow(int width, int height, bool fullScreen) {
     record.open = true;
     return record;
 }
+
+void reportGlErrors() { errorReportWanted = true; }
+
+int glErrorsReported() { return errorsReported; }
 
 void system_cleanup() {
     printMessage("system_cleanup");

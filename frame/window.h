@@ -2,8 +2,14 @@
 //
 //   createWindow(w, h, fullScreen)  opens the window and a GL context requested as 4.2
 //       compatibility profile; ends the show through fatalError("Couldn't create
-//       context.") when there is no context, or when the driver cannot compile GLSL 4.50.
-//       Prints the missing-entry-point count (when above 0) and the four driver strings.
+//       context.") when there is no context, or when the driver cannot compile GLSL 4.50,
+//       printing the platform's reason on the line before. Prints the missing-entry-point
+//       count (when above 0) and the four driver strings.
+//   reportGlErrors()    before createWindow: the context is a debug context, and every
+//                       error the driver reports from then on is printed as one line
+//                       "GL error: MESSAGE (id N)" and counted. Not for the show itself,
+//                       which installs no debug callback; the capture's --gl-debug.
+//   glErrorsReported()  how many errors were printed so far.
 //   loadGlFunctions()   resolves the 59 table names (platform/gl.h) in order, returns how
 //                       many stayed unresolved.
 //   getGlProc(name)     one entry point by name; null when the driver lacks it. A table
@@ -21,6 +27,8 @@ struct WindowRecord {
 extern WindowRecord showWindow;
 
 WindowRecord createWindow(int width, int height, bool fullScreen);
+void reportGlErrors();
+int glErrorsReported();
 int loadGlFunctions();
 void* getGlProc(const char* name);
 void system_cleanup();

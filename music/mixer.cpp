@@ -155,20 +155,23 @@ bool turnVoice(Voice& v, uint64_t position) {
     }
     if (s.loopMode == kLoopPingPong) {
         // Mirror at the ends until the position lies inside the loop again; a loop shorter
-        // than one step may take several mirrors. Signed: a backward step may pass zero.
+        // than one step may take several mirrors. Both ends mirror about half a fraction
+        // unit below themselves, so a loop starting at sample 0 can turn one unit below 0:
+        // that is held at 0, as nothing lies before the first value. Signed: a backward
+        // step may pass zero.
         int64_t p = int64_t(position);
         for (;;) {
             if (v.direction == kDirectionForward && p >= int64_t(loopEnd)) {
                 p = int64_t(2 * loopEnd) - 1 - p;
                 v.direction = kDirectionBackward;
             } else if (v.direction == kDirectionBackward && p <= int64_t(loopStart)) {
-                p = int64_t(2 * loopStart) - p;
+                p = int64_t(2 * loopStart) - 1 - p;
                 v.direction = kDirectionForward;
             } else {
                 break;
             }
         }
-        storePosition(v, uint64_t(p));
+        storePosition(v, uint64_t(p < 0 ? 0 : p));
         return true;
     }
     v.sample = nullptr;
@@ -306,8 +309,10 @@ void stopModule(const Module* m) {
 
 void setTempo(Module* m, int32_t bpm) {
     m->tempo = bpm;
-    const float perTick = 1000.0f / (2.0f * float(bpm) * 0.2f) * float(player.rate) * 0.001f;
-    m->samplesPerTick = perTick >= 1.0f ? int32_t(perTick) : 1;  // a tick always takes a frame
+    // A tick is 2.5 / bpm seconds, in whole frames; integers, as single-precision floats
+    // fall a frame short at some tempos (42 and 21 at 44,100 Hz).
+    const int64_t perTick = bpm > 0 ? 5 * int64_t(player.rate) / (2 * int64_t(bpm)) : 0;
+    m->samplesPerTick = perTick >= 1 ? int32_t(perTick) : 1;  // a tick always takes a frame
 }
 
 int32_t voiceFrequency(int32_t period, int32_t periodDelta, bool linear) {

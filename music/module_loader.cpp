@@ -59,7 +59,7 @@ bool readHeader(Reader& in, Module* m, uint16_t* patternCountOut) {
     in.seekTo(60 + int64_t(headerSize));
 
     if (m->channelCount < 0 || m->channelCount > kMaxChannels) return false;
-    if (m->songLength < 0 || m->songLength >= 256) return false;
+    if (m->songLength < 0 || m->songLength > 256) return false;
     if (m->restartPosition < 0 || m->restartPosition >= 256) return false;
     if (m->instrumentCount < 0 || m->defaultTempo < 1) return false;
     if (int64_t(patternCount) * kPatternHeaderBytes > in.left()) return false;
@@ -122,10 +122,13 @@ void readEnvelope(Reader& in, EnvelopePoint* points) {
 }
 
 // Keeps an envelope's points and loop inside the twelve stored points; fewer than two
-// points turn it off.
-void boundEnvelope(uint8_t* points, uint8_t* type, uint8_t loopStart, uint8_t loopEnd) {
+// points turn it off, and so does a tick that falls: the stepper waits for each point's
+// tick and would keep adding its step for ever. (Equal ticks make a segment of no width.)
+void boundEnvelope(const EnvelopePoint* point, uint8_t* points, uint8_t* type, uint8_t loopStart, uint8_t loopEnd) {
     if (*points > kEnvelopeFilePoints) *points = kEnvelopeFilePoints;
     if (*points < 2) *type = 0;
+    for (int i = 1; i < *points; ++i)
+        if (point[i].x < point[i - 1].x) *type = 0;
     if (loopStart >= *points || loopEnd >= *points) *type &= uint8_t(~kEnvelopeLoop);
 }
 
@@ -197,8 +200,10 @@ bool readSampleData(Reader& in, Sample* s) {
         sum = uint16_t(sum + uint16_t(s->data[i]));
         s->data[i] = int16_t(sum);
     }
-    const uint32_t loopEnd = s->loopStart + s->loopLength;
-    if (loopEnd <= s->length) {  // an import candidate's header loop may lie beyond its data
+    // An import candidate's header loop may lie anywhere: compared without adding, as
+    // start + length can pass 2^32.
+    if (s->loopStart <= s->length && s->loopLength <= s->length - s->loopStart) {
+        const uint32_t loopEnd = s->loopStart + s->loopLength;
         if (s->loopMode == kLoopPingPong) s->data[loopEnd] = s->data[loopEnd - 1];
         else if (s->loopMode == kLoopForward) s->data[loopEnd] = s->data[s->loopStart];
     }
@@ -227,8 +232,9 @@ void readEnvelopeFields(Reader& in, Instrument& ins) {
     ins.autoVibratoDepth = f[12];
     ins.autoVibratoRate = f[13];
     ins.fadeout = uint16_t(in.u16() * 2);
-    boundEnvelope(&ins.volumePoints, &ins.volumeType, ins.volumeLoopStart, ins.volumeLoopEnd);
-    boundEnvelope(&ins.panningPoints, &ins.panningType, ins.panningLoopStart, ins.panningLoopEnd);
+    boundEnvelope(ins.volumeEnvelope, &ins.volumePoints, &ins.volumeType, ins.volumeLoopStart, ins.volumeLoopEnd);
+    boundEnvelope(ins.panningEnvelope, &ins.panningPoints, &ins.panningType, ins.panningLoopStart,
+                  ins.panningLoopEnd);
 }
 
 bool readInstrument(Reader& in, Instrument& ins) {

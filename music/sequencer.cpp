@@ -37,9 +37,11 @@ struct Kept {
     int32_t volume, period, pan;
 };
 
-// Per-row state shared by the channels of one row.
+// Per-row state shared by the channels of one row. A pattern loop only chooses the next
+// row: the row being played keeps its own cells on all of its ticks.
 struct RowState {
     bool jumpSeen;
+    int loopTo;  // the row a pattern loop goes back to; -1 for none
 };
 
 int clampTo(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
@@ -92,7 +94,7 @@ void multiRetriggerVolume(Channel& c) {
     c.flags |= kFlagVolume;
 }
 
-void extendedRow(Module* m, Channel& c, int px, int py, Sample* sample, const Kept& kept, int row) {
+void extendedRow(Module* m, Channel& c, int px, int py, Sample* sample, const Kept& kept, RowState& rs, int row) {
     switch (px) {
         case kFinePortaUp:
             if (py) c.finePortaUpMemory = uint8_t(py);
@@ -111,7 +113,7 @@ void extendedRow(Module* m, Channel& c, int px, int py, Sample* sample, const Ke
                 c.loopRow = row;
             } else {
                 c.loopCount = c.loopCount == 0 ? py : c.loopCount - 1;
-                if (c.loopCount != 0) m->row = c.loopRow - 1;
+                if (c.loopCount != 0) rs.loopTo = c.loopRow;
             }
             break;
         case kTremoloWaveform: c.waveControl = uint8_t((c.waveControl & 0x0F) | py << 4); break;
@@ -207,7 +209,7 @@ void effectRow(Module* m, Channel& c, const Cell& cell, const Resolved& r, const
             if (m->nextOrder >= m->songLength) m->nextOrder = 0;
             break;
         }
-        case kExtended: extendedRow(m, c, px, py, r.sample, kept, row); break;
+        case kExtended: extendedRow(m, c, px, py, r.sample, kept, rs, row); break;
         case kSpeedTempo:
             if (p < 32) m->speed = p;
             else setTempo(m, p);
@@ -447,8 +449,8 @@ void volumeColumnRow(Channel* c, uint8_t v) {
 void processRow(Module* m) {
     m->nextOrder = -1;
     m->nextRow = -1;
-    RowState rs{false};
-    const int row = m->row;  // an E6 loop moves m->row; the other channels still read this row
+    RowState rs{false, -1};
+    const int row = m->row;
     const Pattern& pattern = patternOfOrder(m, m->order);
     for (int ch = 0; ch < m->channelCount; ++ch) {
         Channel& c = player.channels[ch];
@@ -482,6 +484,8 @@ void processRow(Module* m) {
         stepAutoVibrato(&c, *r.instrument);
         updateVoice(&c, r.sample, m);
     }
+    // A jump or break of this row, on any channel, wins over a loop.
+    if (rs.loopTo >= 0 && m->nextRow == -1) m->nextRow = rs.loopTo;
 }
 
 void processEffectTick(Module* m) {

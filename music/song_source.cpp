@@ -90,6 +90,42 @@ void boundImportedLoop(Sample* sample) {
     }
 }
 
+// Why a bank file of `size` bytes (its first bytes in gmBank) is not the bank the ranges
+// point into, or null when it is: a RIFF "DLS " collection of exactly the bank's size.
+// A cut, foreign or damaged file would make the instruments play silence or noise.
+const char* bankProblem(size_t size, char* text, size_t capacity) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(gmBank);
+    if (size != size_t(kGmBankBytes)) {
+        std::snprintf(text, capacity, "%zu bytes, expected a DLS collection of %d", size, kGmBankBytes);
+        return text;
+    }
+    if (std::memcmp(bytes, "RIFF", 4) != 0) return "not a RIFF file";
+    if (std::memcmp(bytes + 8, "DLS ", 4) != 0) return "not a DLS collection";
+    const uint32_t declared = uint32_t(readInt32(bytes + 4));
+    if (declared != uint32_t(kGmBankBytes - 8)) {
+        std::snprintf(text, capacity, "RIFF size %u does not fit the file of %d bytes", declared, kGmBankBytes);
+        return text;
+    }
+    return nullptr;
+}
+
+// Reads the bank from `path`; false when it does not open. A file that opens but is not
+// the bank is named in one line and leaves the bank zero.
+bool readBank(const char* path, bool* valid) {
+    size_t bytesRead = 0;
+    *valid = false;
+    if (!plat_read_file(path, gmBank, sizeof(gmBank), &bytesRead)) return false;
+    char text[128];
+    const char* problem = bankProblem(bytesRead, text, sizeof(text));
+    if (problem) {
+        memFill(gmBank, 0, sizeof(gmBank));
+        printMessage("Sound bank %s: %s; the instruments play silence", path, problem);
+        return true;
+    }
+    *valid = true;
+    return true;
+}
+
 }  // namespace
 
 void setSongSource(const unsigned char* bytes, int32_t size) {
@@ -142,13 +178,13 @@ int32_t streamTell(StreamHandle* handle) { return handle ? callbacks.tell(handle
 bool loadGmBank() {
     static const char* const kNames[] = {"drivers/gm.dls", "drivers/etc/gm.dls"};
     const char* executableDir = plat_executable_dir();
+    bool valid = false;
     for (const char* name : kNames) {
         char path[4096];
         std::snprintf(path, sizeof(path), "%s", name);
-        size_t bytesRead = 0;
-        if (plat_read_file(path, gmBank, sizeof(gmBank), &bytesRead)) return true;
+        if (readBank(path, &valid)) return valid;
         std::snprintf(path, sizeof(path), "%s%s", executableDir, name);
-        if (plat_read_file(path, gmBank, sizeof(gmBank), &bytesRead)) return true;
+        if (readBank(path, &valid)) return valid;
     }
     printMessage("Sound bank not found: tried drivers/gm.dls and drivers/etc/gm.dls in the current "
                  "directory and in %s; the instruments play silence",

@@ -16,7 +16,10 @@
 //                                "drivers/etc/gm.dls"; each against the current
 //                                directory, then the executable's) into gmBank. When
 //                                none opens it says so in one line and leaves the bank
-//                                zero (the instruments play silence). True when read.
+//                                zero (the instruments play silence). The first file
+//                                that opens is used; unless it is a RIFF DLS collection
+//                                of exactly kGmBankBytes, one line names it and what is
+//                                wrong, and the bank stays zero. True when a bank was read.
 //   importGmSamples(module, container)  loads the bank, then gives every instrument
 //                                whose first sample is flagged for import the next range
 //                                of the table. False (module unusable) when the flagged

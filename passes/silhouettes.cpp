@@ -30,8 +30,8 @@ SilhouetteRenderer* createSilhouettes(const char* heightSourceName, const uint32
     memCopy(renderer->slots, slots, sizeof(renderer->slots));
     buildSilhouetteProgram(renderer);
     if (!placementBound) {
-        bindSyncVariable("slh_x", &silhouettePlacement.planeOriginAndScale[0]);
-        bindSyncVariable("slh_z", &silhouettePlacement.planeOriginAndScale[2]);
+        float* origin = silhouettePlacement.planeOriginAndScale;
+        bindSyncVariables({{"slh_x", &origin[0], 13838.861f}, {"slh_z", &origin[2], 5336.492f}});
         placementBound = true;
     }
     return renderer;

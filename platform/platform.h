@@ -11,6 +11,8 @@
 //       buffered RGBA8 / depth-24 surface and a GL context requested as 4.2
 //       compatibility profile. Returns false (with plat_last_error()) when no window
 //       or no context could be made; the caller decides what is fatal.
+//   plat_request_debug_context(on)  whether the next plat_open_window asks for a debug
+//                               context (the driver then reports errors as it meets them).
 //   plat_gl_proc(name)          entry point by name, null when the driver lacks it
 //                               (judged by context version and extension string, not
 //                               just by a non-null pointer: GLX hands out stubs).
@@ -64,6 +66,7 @@
 #include <cstdint>
 
 bool plat_open_window(int width, int height, bool fullScreen, const char* title);
+void plat_request_debug_context(bool on);
 const char* plat_last_error();
 void* plat_gl_proc(const char* name);
 void plat_pump(bool* quit, uint8_t keys[256]);

@@ -20,6 +20,7 @@ struct PlatWindow {
     int height = 0;
 };
 PlatWindow g_window;
+bool g_debugContext = false;
 std::string g_lastError;
 std::string g_commandLine;
 
@@ -67,28 +68,34 @@ void audioCallback(void*, Uint8* stream, int bytes) {
     g_audio.consumed.store(at + want, std::memory_order_release);
 }
 
-// A window system to open a window on: X11 or Wayland.
-bool haveDisplay() {
+// The window system to open a window on: X11 or Wayland; null for none.
+const char* windowSystem() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
+    if (x11 && *x11) return "x11";
+    return wayland && *wayland ? "wayland" : nullptr;
 }
 
 }  // namespace
 
 bool plat_open_window(int width, int height, bool fullScreen, const char* title) {
-    if (!haveDisplay()) {
+    const char* system = windowSystem();
+    if (!system) {
         g_lastError = "no display";
         return false;
     }
-    // A busy X server can refuse a connection for a moment; try a few times before giving up.
-    constexpr int kConnectAttempts = 5;
+    // Only a window system will do. Left to choose, SDL takes its off-screen driver when
+    // the window system cannot be reached, so a connection that a busy X server refused
+    // for a moment looked like no display at all, and ended the show at once.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, system);  // SDL_VIDEODRIVER, when set, still wins
+    // A busy X server can refuse a connection for a moment; try for a few seconds.
+    constexpr int kConnectAttempts = 10;
     for (int attempt = 1; SDL_Init(SDL_INIT_VIDEO) != 0; ++attempt) {
         g_lastError = SDL_GetError();
         if (attempt == kConnectAttempts) return false;
-        SDL_Delay(200);
+        SDL_Delay(300);
     }
-    // Without a display SDL falls back to drawing off screen; the show needs a window.
+    // A driver the user forced may still draw off screen; the show needs a window.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
         g_lastError = "no display";
@@ -104,6 +111,7 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, g_debugContext ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN;
@@ -130,6 +138,8 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     return true;
 }
+
+void plat_request_debug_context(bool on) { g_debugContext = on; }
 
 const char* plat_last_error() { return g_lastError.c_str(); }
 
@@ -188,7 +198,7 @@ void plat_write_error(const char* bytes, size_t count) {
 bool plat_error_is_terminal() { return ::isatty(2) == 1; }
 
 void plat_message_box(const char* caption, const char* text) {
-    if (!haveDisplay()) return;
+    if (!windowSystem()) return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr);
 }
 

@@ -11,7 +11,9 @@ void sceneDoNothing() {}
 void bindTerrainProgram(const Terrain* terrain) {
     glUseProgram(terrain->program.program);
     glActiveTexture(GL_TEXTURE0 + kTerrainTileTextureUnit);
-    glBindTexture(GL_TEXTURE_2D, GLuint(tileTexture));
+    // Before the tile texture is baked there is none to bind: -1 would name a texture
+    // nobody made (which a compatibility context quietly creates, empty).
+    glBindTexture(GL_TEXTURE_2D, tileTexture < 0 ? 0 : GLuint(tileTexture));
     glActiveTexture(GL_TEXTURE0);
 }
 

@@ -5,9 +5,13 @@
 // A new row goes into its place in that order.
 #define SCENE_MODULES(SCENE_MODULE)                       \
     SCENE_MODULE(0, shipScene, initShipScene)             \
+    SCENE_MODULE(5, leviathanScene, initLeviathanScene)   \
+    SCENE_MODULE(4, bomberScene, initBomberScene)         \
+    SCENE_MODULE(3, volcanicScene, initVolcanicScene)     \
     SCENE_MODULE(1, reminderScene, initReminderScene)     \
     SCENE_MODULE(6, coastScene, initCoastScene)           \
     SCENE_MODULE(2, mothershipScene, initMothershipScene) \
+    SCENE_MODULE(7, monumentScene, initMonumentScene)     \
     /* end of the list */
 
 #define DECLARE_SCENE_MODULE(index, scene, startUp) \

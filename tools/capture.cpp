@@ -36,7 +36,7 @@ namespace {
 
 const char* const kUsage =
     "usage: vesmarika-capture [--size WxH] (--time T [--time T ...] | --from A --to B [--fps N])\n"
-    "                         [--scene N] [--out PATH] [--mp4 PATH] [--wav PATH]";
+    "                         [--scene N] [--out PATH] [--mp4 PATH] [--wav PATH] [--gl-debug]";
 
 const char* const kHelp =
     "Renders the show at chosen times with a virtual clock and writes what the window shows.\n"
@@ -53,6 +53,8 @@ const char* const kHelp =
     "  --mp4 PATH     also an H.264 MP4 of the frames, through ffmpeg found on PATH; with\n"
     "                 --wav and a range it carries the soundtrack from A on\n"
     "  --wav PATH     the whole soundtrack as a 32-bit float stereo WAV file\n"
+    "  --gl-debug     a debug GL context: every GL error the driver reports is printed as\n"
+    "                 a line \"GL error: ...\", and their count at the end as \"GL errors: N\"\n"
     "  --help         this text\n"
     "\n"
     "Exit codes: 0 done, 1 a write or ffmpeg failed, 2 bad arguments.\n";
@@ -70,6 +72,7 @@ struct Options {
     const char* mp4 = nullptr;
     const char* wav = nullptr;
     int scene = -1;  // -1: the scene scene_idx picks
+    bool glDebug = false;
 };
 
 [[noreturn]] void usageError(const char* problem, const char* argument = "") {
@@ -107,6 +110,10 @@ Options parseArguments(int argc, char** argv) {
         if (!std::strcmp(option, "--help")) {
             std::printf("%s\n\n%s", kUsage, kHelp);
             std::exit(0);
+        }
+        if (!std::strcmp(option, "--gl-debug")) {
+            o.glDebug = true;
+            continue;
         }
         if (i + 1 >= argc) usageError("unknown option or missing value: ", option);
         const char* value = argv[++i];
@@ -245,6 +252,7 @@ int main(int argc, char** argv) {
     setVirtualClock(&clock);
     initConsoleStreams();
     runModuleInitialisers();
+    if (o.glDebug) reportGlErrors();
     startUpShow(o.width, o.height, false);
     overrideScene(o.scene);
     if (windowWidth != o.width || windowHeight != o.height) {
@@ -306,6 +314,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vesmarika-capture: ffmpeg did not finish %s\n", o.mp4);
         result = 1;
     }
+    if (o.glDebug) printMessage("GL errors: %d", glErrorsReported());
     shutDownShow();
     return result;
 }

@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     std::printf("%dx%d at %.2f s, medians of %d frames:\n", width, height, seconds, frames);
     std::printf("  flock, %d steps: %.2f ms wall, %.2f ms cpu\n", kFlockStepsPerFrame, s.wallMs, s.cpuMs);
     std::printf("  flock draw:      %.2f ms wall, %.2f ms cpu\n", p.wallMs, p.cpuMs);
-    std::printf("  silhouettes:     %.2f ms wall, %.2f ms cpu (covering %.1f%% of the picture)\n", b.wallMs,
+    std::printf("  silhouettes:     %.2f ms wall, %.2f ms cpu (covering %.3f%% of the picture)\n", b.wallMs,
                 b.cpuMs, covered * 100.0);
     unbindRenderTarget();
     return 0;

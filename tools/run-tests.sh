@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs the whole
-# test suite. GL tests need a display: without one, a private Xvfb is started.
+# test suite, then the unit tests once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/). GL tests need a display: without one, a
+# private Xvfb is started.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install-deps.sh"
 cmake --preset ci -S "$root" >/dev/null
 cmake --build "$root/build-ci"
+cmake --preset asan -S "$root" >/dev/null
+cmake --build "$root/build-asan" --target vesmarika_unit_tests
 
 xvfb_pid=""
 cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
@@ -21,5 +25,5 @@ if [[ -z "${DISPLAY:-}" ]]; then
   done
 fi
 export SDL_AUDIODRIVER=dummy
-cd "$root/build-ci"
-ctest --output-on-failure -j2 "$@"
+ctest --test-dir "$root/build-ci" --output-on-failure -j2 "$@"
+ctest --test-dir "$root/build-asan" --output-on-failure -j2 -L unit

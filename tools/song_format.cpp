@@ -83,7 +83,7 @@ bool parseEnvelope(const std::vector<std::string>& words, Envelope* envelope, st
             i += 2;
         } else {
             const size_t colon = w.find(':');
-            EnvelopePoint p;
+            ScorePoint p;
             if (colon == std::string::npos || !toInt(w.substr(0, colon), 0, 65535, &p.tick) ||
                 !toInt(w.substr(colon + 1), 0, 64, &p.value)) {
                 *why = "envelope points are TICK:VALUE with values 0..64";

@@ -28,13 +28,13 @@
 #include <string>
 #include <vector>
 
-struct EnvelopePoint {
+struct ScorePoint {
     int tick = 0;
     int value = 0;
 };
 
 struct Envelope {
-    std::vector<EnvelopePoint> points;  // at most 12; off when empty
+    std::vector<ScorePoint> points;  // at most 12; off when empty
     int sustain = -1;
     int loopStart = -1, loopEnd = -1;
 };

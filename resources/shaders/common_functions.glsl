@@ -28,6 +28,10 @@
 //         is within 0.0025 t or t passes march.farLimit (a miss: the result is above it).
 //         With march.fogWeight > 0 every step also samples a shadowed fog, and fog is the
 //         mean of the samples times the weight (0 without fog).
+//     common_structureReached(ro, rd, t, march)  whether the march stopped on the surface:
+//         within the far limit and the field within 0.0025 t there. A march with a short
+//         step cap can also stop by running out of steps in the open (steps x cap away at
+//         most); its programs show the sky there, as beyond the far limit.
 //     common_structureRefine(ro, rd, t)  three steps that settle t onto the surface, one
 //         pixel footprint in front of it.
 //     common_structureNormal(p)          central differences, step 0.202.
@@ -228,6 +232,10 @@ float common_structureMarch(vec3 ro, vec3 rd, StructureMarch march, vec3 sun, ou
     } \
     fog = samples > 0 ? fogSum / float(samples) * march.fogWeight : 0.0; \
     return t; \
+} \
+bool common_structureReached(vec3 ro, vec3 rd, float t, StructureMarch march) \
+{ \
+    return t <= march.farLimit && geometry(ro + t * rd) < 0.0025 * t; \
 } \
 float common_structureRefine(vec3 ro, vec3 rd, float t) \
 { \

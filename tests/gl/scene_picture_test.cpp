@@ -36,7 +36,12 @@ struct SceneRow {
 // The coast at a time the show gives it and at one the show gives the volcanic scene; the
 // ship over its landscape and the flock as the ship rises away (the second showing, where
 // silo_door is 0 whoever binds it); the mothership from beside and from below; the
-// reminder, which the show never selects, framed by its own camera.
+// reminder, which the show never selects, framed by its own camera; the bomber looking
+// along the alley, during the run overhead and as the alley starts to melt; the
+// leviathan, which the tracks never pick either, at a time they give the coast; the
+// volcanic silo looking down its open shaft, between its wire rings, and rising out over
+// its roof as it shuts; the monument scene (never shown by the tracks) under the bomber's
+// camera, which sees its plain and sky with the tower behind it.
 const SceneRow kRows[] = {
     {1, 40.0},
     {6, 30.0},
@@ -45,6 +50,14 @@ const SceneRow kRows[] = {
     {0, 240.0},
     {2, 150.0},
     {2, 190.0},
+    {4, 130.0},
+    {4, 202.0},
+    {4, 270.0},
+    {5, 40.0},
+    {3, 104.0},
+    {3, 112.0},
+    {3, 210.0},
+    {7, 130.0},
 };
 
 constexpr int kWidth = 160;

@@ -1,13 +1,15 @@
-// Silhouettes on the GPU: the sprite textures as uploaded, and billboards standing on a
-// stand-in flat ground, drawn from the side into a small forward-like target: each drawn
-// billboard shows its frame of the walk cycle where the billboard geometry puts it, the
-// slots choose which billboards exist and which set they use, the two frames blend, and
-// outside the animal nothing is written, not even depth.
+// Silhouettes on the GPU: the sprite textures as uploaded, and billboards drawn from the
+// side into a small forward-like target. On a flat stand-in ground, where every pixel can
+// be predicted: each drawn billboard shows its frame of the walk cycle where the billboard
+// geometry puts it, the slots choose which billboards exist and which set they use, the
+// two frames blend, and outside the animal nothing is written, not even depth. On the ship
+// scene's own height field: the four animals stand apart on the landscape.
 #include "frame/runtime.h"
 #include "passes/mesh.h"
 #include "passes/silhouettes.h"
 #include "passes/sprite_frames.h"
 #include "scenes/frame_state.h"
+#include "sync/sync.h"
 #include "terrain_harness.h"
 #include "tools/sprite_text.h"
 
@@ -269,4 +271,53 @@ TEST_F(SilhouettesTest, SlotsChooseTheBillboardsAndIndicesBelowTwoNeverShow) {
                 EXPECT_EQ(covered, 0) << "billboard " << i;
         }
     }
+}
+
+TEST_F(SilhouettesTest, FourAnimalsStandOnTheShipLandscape) {
+    if (!syncDevice()) initSync();
+    const int bindingsBefore = syncBindingCount();
+    SilhouetteRenderer* renderer = nullptr;
+    const std::string console = captureConsole([&] {
+        renderer = createSilhouettes("terrain_zoft_heightmap.glsl", spriteFrames48, spriteFrames56, kShowSlots);
+        createSilhouettes("terrain_zoft_heightmap.glsl", spriteFrames48, spriteFrames56, kShowSlots);
+    });
+    EXPECT_EQ(countOf(console, "GLSL"), 0) << console;
+    ASSERT_TRUE(renderer->program.linked);
+    // slh_x and slh_z are bound by the first renderer only.
+    EXPECT_LE(syncBindingCount() - bindingsBefore, 2);
+    EXPECT_EQ(silhouettePlacement.planeOriginAndScale[0], 13838.861f);
+    EXPECT_EQ(silhouettePlacement.planeOriginAndScale[2], 5336.492f);
+
+    // From 6000 units beside the row, level with the landscape's ridge there (its slope
+    // and the rising ring put the ground near y 5800): the animals of billboards 2, 4, 5 and
+    // 8 stand apart from each other, somewhere in the middle of the picture.
+    const float* origin = silhouettePlacement.planeOriginAndScale;
+    const Vec3 middle(origin[0], 5800.0f, origin[2] - 5.0f * 436.0f);
+    camera = TerrainCamera{middle + Vec3(6000.0f, 0.0f, 0.0f), middle, Vec3(0, 1, 0), 60.0f, 10.0f, 100000.0f,
+                           Vec3(0.0f, 0.906f, 0.423f), 0.0f, 1.0f};
+    uploadCommon(camera, kWidth, kHeight);
+    bindRenderTarget(&target, GL_FRAMEBUFFER);
+    setViewport(&target);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    frameState.realTime = 1.0f;
+    drawSilhouettes(renderer, 0);
+    std::vector<float> rgba(size_t(kWidth) * kHeight * 4);
+    glBindTexture(GL_TEXTURE_2D, texture(&target, 0));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    unbindRenderTarget();
+    std::vector<int> columns(kWidth, 0);
+    int lowest = kHeight, highest = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (rgba[(size_t(y) * kWidth + size_t(x)) * 4 + 3] > 0.0f) {
+                ++columns[size_t(x)];
+                lowest = std::min(lowest, y);
+                highest = std::max(highest, y);
+            }
+    int animals = 0;
+    for (int x = 0; x < kWidth; ++x) animals += columns[size_t(x)] && (x == 0 || !columns[size_t(x) - 1]);
+    EXPECT_EQ(animals, 4);
+    EXPECT_GT(lowest, kHeight / 8);
+    EXPECT_LT(highest, kHeight * 7 / 8);
 }

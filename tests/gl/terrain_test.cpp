@@ -2,6 +2,8 @@
 // sky colours against host formulas, the baked textures of the coast and the height-field
 // painters that no terrain uses.
 #include "passes/terrain.h"
+#include "passes/textures.h"
+#include "scenes/scene.h"
 #include "terrain_harness.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +187,24 @@ TEST(TerrainPass, CoastTexturesAreBakedAtTheirOwnSize) {
     captureConsole([&] { buildTerrainPrograms(terrain); });
     EXPECT_FALSE(glIsProgram(before));
     EXPECT_TRUE(terrain->texturePrograms[1].linked);
+}
+
+// A terrain scene's program set-up binds the tile texture to unit 1, or no texture while
+// none was baked: never the name -1.
+TEST(TerrainPass, TerrainProgramBindsNoTileTextureBeforeOneIsBaked) {
+    ensureGlContext();
+    const int baked = tileTexture;
+    tileTexture = -1;
+    Terrain terrain{};
+    useTerrainProgram(&terrain);
+    glActiveTexture(GL_TEXTURE0 + kTerrainTileTextureUnit);
+    GLint bound = -2;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glActiveTexture(GL_TEXTURE0);
+    tileTexture = baked;
+    while (glGetError() != GL_NO_ERROR) {
+    }  // the empty terrain has no program to take the uniforms
+    EXPECT_EQ(bound, 0);
 }
 
 // The height-field painters no terrain uses, baked once at their own size.

@@ -38,7 +38,9 @@ TEST(EmbeddedTable, MissesGiveNullOrEmptyText) {
         EXPECT_EQ(size, 1);
         memFree(text);
     }
-    EXPECT_NE(copyEmbeddedText("greetings.txt", nullptr), nullptr);
+    char* greetings = copyEmbeddedText("greetings.txt", nullptr);
+    EXPECT_NE(greetings, nullptr);
+    memFree(greetings);
 }
 
 TEST(EmbeddedTable, SortedWithoutRegardToCaseAndTextsUseCrLf) {

@@ -2,6 +2,7 @@
 #include "music/module.h"
 #include "music/module_loader.h"
 #include "music/song_source.h"
+#include "music_test_support.h"
 #include "xm_test_writer.h"
 
 #include <gtest/gtest.h>
@@ -211,7 +212,7 @@ TEST(MusicLoader, RefusesModulesOutsideTheLimits) {
     };
     const Case cases[] = {
         {"33 channels", [](XmSong& s) { s.channels = 33; }},
-        {"song length 256", [](XmSong& s) { s.songLengthOverride = 256; }},
+        {"song length 257", [](XmSong& s) { s.songLengthOverride = 257; }},
         {"restart 256", [](XmSong& s) { s.restart = 256; }},
         {"pattern header 10", [](XmSong& s) { s.patterns[0].headerLength = 10; }},
         {"sample header 41", [](XmSong& s) { s.instruments[0].sampleHeaderSize = 41; }},
@@ -241,8 +242,9 @@ TEST(MusicLoader, RefusesModulesOutsideTheLimits) {
     }
 }
 
-// Every truncation of a module loads or is refused without reading past its bytes.
-TEST(MusicLoader, TruncatedModulesStayInsideTheirBytes) {
+// Every truncation of a module is refused without reading past its bytes: each cut
+// loses cells, instrument fields or sample data that the module needs.
+TEST(MusicLoader, TruncatedModulesAreRefused) {
     XmSong song;
     song.channels = 3;
     song.patterns.emplace_back(4, 3);
@@ -251,11 +253,108 @@ TEST(MusicLoader, TruncatedModulesStayInsideTheirBytes) {
     ins.samples[0].loopLengthBytes = 32;
     song.instruments.push_back(ins);
     const std::vector<uint8_t> full = writeSong(song);
-    for (size_t n = 1; n <= full.size(); ++n) {
+    Module* whole = loadSong(full);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->instruments[0].samples[0]->length, 64u);
+    EXPECT_EQ(whole->instruments[0].samples[0]->data[63], 100);
+    freeModule(whole);
+    for (size_t n = 1; n < full.size(); ++n) {
         std::vector<uint8_t> cut(full.begin(), full.begin() + long(n));
-        freeModule(loadSong(cut));
+        Module* m = loadSong(cut);
+        EXPECT_EQ(m, nullptr) << "cut to " << n << " of " << full.size() << " bytes";
+        freeModule(m);
     }
-    SUCCEED();
+}
+
+// XM allows 256 orders, and the player walks all of them before it counts a loop.
+TEST(MusicLoader, PlaysAll256Orders) {
+    XmSong song;
+    song.speed = 1;
+    song.orders.assign(256, 0);
+    song.orders[255] = 1;
+    song.patterns.emplace_back(1, 1);
+    song.patterns.emplace_back(1, 1);
+    PlayedSong played(song);
+    ASSERT_NE(played.m, nullptr);
+    EXPECT_EQ(played.m->songLength, 256);
+    EXPECT_EQ(played.m->patternsReferenced, 2);
+    for (int t = 0; t < 255; ++t) played.tick();
+    EXPECT_EQ(played.m->order, 254);
+    EXPECT_EQ(played.m->loopCount, 0);
+    played.tick();
+    EXPECT_EQ(played.m->order, 255);
+    EXPECT_EQ(played.m->loopCount, 1);
+}
+
+// An envelope's ticks must rise: with a falling tick the stepper would wait for a tick
+// that never comes and keep adding its step. Such an envelope is turned off; equal ticks
+// are a segment of no width and stay.
+TEST(MusicLoader, EnvelopesWhoseTicksFallAreTurnedOff) {
+    struct Case {
+        const char* what;
+        std::vector<EnvelopePoint> points;
+        uint8_t wantType;
+    };
+    const Case cases[] = {
+        {"rising", {{0, 64}, {10, 0}, {15, 64}}, kEnvelopeOn},
+        {"equal ticks", {{0, 64}, {10, 0}, {10, 64}}, kEnvelopeOn},
+        {"falling", {{0, 64}, {10, 0}, {5, 64}}, 0},
+        {"falling at the start", {{4, 64}, {0, 0}}, 0},
+    };
+    for (const Case& c : cases) {
+        XmSong song = oneChannelSong(64, 1);
+        XmInstrument& ins = song.instruments[0];
+        ins.volume.points = c.points;
+        ins.volume.type = kEnvelopeOn;
+        ins.panning.points = c.points;
+        ins.panning.type = kEnvelopeOn;
+        song.patterns[0].cells[0] = {49, 1, 0, 0, 0};
+        PlayedSong played(song);
+        ASSERT_NE(played.m, nullptr) << c.what;
+        EXPECT_EQ(played.m->instruments[0].volumeType, c.wantType) << c.what;
+        EXPECT_EQ(played.m->instruments[0].panningType, c.wantType) << c.what;
+        for (int t = 0; t < 64; ++t) {
+            played.tick();
+            const Channel& ch = played.channel(0);
+            ASSERT_GE(ch.volumeEnvelope.value, 0) << c.what << " tick " << t;
+            ASSERT_LE(ch.volumeEnvelope.value, 64) << c.what << " tick " << t;
+            ASSERT_GE(ch.voice->volume, 0) << c.what << " tick " << t;
+            ASSERT_LE(ch.voice->volume, 127) << c.what << " tick " << t;
+        }
+    }
+}
+
+// The first sample of an instrument flagged for import keeps its header loop for the
+// import to bound. When it also carries data of its own, a loop that does not lie inside
+// that data gets no loop-end fix-up, also when start plus length passes 2^32.
+TEST(MusicLoader, ImportCandidateLoopOutsideItsDataIsLeftAlone) {
+    struct Case {
+        uint8_t type;
+        uint32_t loopStart, loopLength;
+    };
+    const Case cases[] = {
+        {0x21, 0xFFFFFFF0u, 0x20},  // forward: the wrapped end would read 4 GB past the data
+        {0x23, 0xFFFFFFF0u, 0x10},  // ping-pong: the wrapped end is 0
+        {0x21, 40, 30},             // simply past the end
+    };
+    for (const Case& c : cases) {
+        XmSong song;
+        song.patterns.emplace_back(1, 1);
+        XmInstrument ins = simpleInstrument(std::vector<int16_t>(64, 5), c.type);  // 8-bit: 5 * 256
+        ins.samples[0].loopStartBytes = c.loopStart;
+        ins.samples[0].loopLengthBytes = c.loopLength;
+        song.instruments.push_back(ins);
+        Module* m = loadSong(writeSong(song));
+        ASSERT_NE(m, nullptr) << int(c.type);
+        const Sample& s = *m->instruments[0].samples[0];
+        EXPECT_EQ(s.length, 64u);
+        EXPECT_EQ(s.loopStart, c.loopStart);
+        EXPECT_EQ(s.loopLength, c.loopLength);
+        EXPECT_EQ(s.data[16], 1280);
+        EXPECT_EQ(s.data[63], 1280);
+        EXPECT_EQ(s.data[64], 0);  // the padding after the data is untouched
+        freeModule(m);
+    }
 }
 
 }  // namespace

@@ -28,6 +28,22 @@ TEST(MusicMixer, SizesAt44100AndTempo) {
     }
 }
 
+// A tick lasts floor(5 rate / (2 bpm)) frames: the largest n with 2 bpm n <= 5 rate.
+TEST(MusicMixer, EveryTempoGivesTheWholeFramesOfATick) {
+    memoryStreamCallbacks();
+    for (int32_t rate : {44100, 48000, 22050}) {
+        ASSERT_TRUE(initMixer(rate));
+        Module m{};
+        for (int32_t bpm = 1; bpm <= 255; ++bpm) {
+            setTempo(&m, bpm);
+            const int64_t n = m.samplesPerTick;
+            EXPECT_LE(2 * bpm * n, 5 * int64_t(rate)) << rate << " bpm " << bpm;
+            EXPECT_GT(2 * bpm * (n + 1), 5 * int64_t(rate)) << rate << " bpm " << bpm;
+        }
+    }
+    ASSERT_TRUE(initMixer(44100));
+}
+
 TEST(MusicMixer, FrequencyLaw) {
     struct Case {
         bool linear;
@@ -150,6 +166,41 @@ TEST(MusicMixer, LoopsTurnAtTheirEnds) {
         EXPECT_EQ(rig.v->position, c.position) << int(c.mode) << " " << c.start << " " << c.frames;
         EXPECT_EQ(rig.v->direction, c.direction) << int(c.mode) << " " << c.start << " " << c.frames;
         EXPECT_NE(rig.v->sample, nullptr);
+    }
+}
+
+// A ping-pong loop mirrors the 32.32 position alike at both ends: 2 end 2^32 - 1 - p
+// going forward, 2 start 2^32 - 1 - p going backward; nothing lies before sample 0.
+TEST(MusicMixer, PingPongMirrorsAtBothEnds) {
+    struct Case {
+        uint32_t loopStart, loopLength;
+        uint64_t position, step;
+        int direction;
+        uint64_t want;
+        int wantDirection;
+    };
+    constexpr uint64_t kOne = uint64_t(1) << 32;
+    const Case cases[] = {
+        {100, 50, 149 * kOne, kOne, kDirectionForward, 2 * 150 * kOne - 1 - 150 * kOne, kDirectionBackward},
+        {100, 50, 101 * kOne, kOne, kDirectionBackward, 2 * 100 * kOne - 1 - 100 * kOne, kDirectionForward},
+        {100, 50, 100 * kOne + kOne / 2, 3 * kOne / 4, kDirectionBackward,
+         2 * 100 * kOne - 1 - (99 * kOne + 3 * kOne / 4), kDirectionForward},
+        {0, 50, kOne, kOne, kDirectionBackward, 0, kDirectionForward},  // held at the first value
+    };
+    for (const Case& c : cases) {
+        VoiceRig rig(1000, c.loopStart, c.loopLength, kLoopPingPong);
+        rig.v->position = uint32_t(c.position >> 32);
+        rig.v->positionFraction = uint32_t(c.position);
+        rig.v->stepInteger = uint32_t(c.step >> 32);
+        rig.v->stepFraction = uint32_t(c.step);
+        rig.v->direction = c.direction;
+        std::vector<float> span(2);
+        mixVoices(span.data(), 1);
+        EXPECT_EQ(uint64_t(rig.v->position) << 32 | rig.v->positionFraction, c.want) << c.position;
+        EXPECT_EQ(rig.v->direction, c.wantDirection) << c.position;
+        std::vector<float> more(2 * 200);
+        mixVoices(more.data(), 200);  // keeps turning inside the loop and the data
+        EXPECT_LT(rig.v->position, c.loopStart + c.loopLength) << c.position;
     }
 }
 

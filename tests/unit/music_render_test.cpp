@@ -5,7 +5,9 @@
 #include "resources/embedded.h"
 #include "music_test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -100,7 +102,7 @@ TEST(MusicRender, ASongThatNeverEndsStopsAtTheLimit) {
 
 // Runs `work` in a fresh temporary directory, optionally holding a bank file.
 template <typename F>
-void inDirectory(const std::vector<int16_t>* bank, const char* bankName, F work) {
+void inDirectory(const std::vector<uint8_t>* bank, const char* bankName, F work) {
     namespace fs = std::filesystem;
     const fs::path previous = fs::current_path();
     char pattern[] = "/tmp/vesmarika_bank_XXXXXX";
@@ -108,7 +110,7 @@ void inDirectory(const std::vector<int16_t>* bank, const char* bankName, F work)
     if (bank) {
         fs::create_directories((dir / bankName).parent_path());
         std::ofstream(dir / bankName, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bank->data()), std::streamsize(bank->size() * 2));
+            .write(reinterpret_cast<const char*>(bank->data()), std::streamsize(bank->size()));
     }
     fs::current_path(dir);
     work();
@@ -135,9 +137,21 @@ XmSong importSong() {
     return song;
 }
 
+// A bank file of `size` bytes: a RIFF header of form `form` whose size field says
+// `declared`, then 16-bit bank sample k = k (a RIFF header needs 12 bytes).
+std::vector<uint8_t> bankFile(size_t size, const char* form = "DLS ", uint32_t declared = kGmBankBytes - 8) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i & 1 ? i >> 9 : i >> 1);
+    if (size >= 12) {
+        std::memcpy(bytes.data(), "RIFF", 4);
+        for (size_t k = 0; k < 4; ++k) bytes[4 + k] = uint8_t(declared >> (8 * k));
+        std::memcpy(bytes.data() + 8, form, 4);
+    }
+    return bytes;
+}
+
 TEST(MusicBank, ImportTakesRangesInInstrumentOrder) {
-    std::vector<int16_t> bank(kGmBankBytes / 2);
-    for (size_t k = 0; k < bank.size(); ++k) bank[k] = int16_t(k);
+    const std::vector<uint8_t> bank = bankFile(kGmBankBytes);
     inDirectory(&bank, "drivers/etc/gm.dls", [] {
         const std::vector<uint8_t> bytes = writeSong(importSong());
         Module* m = loadSong(bytes);
@@ -160,6 +174,46 @@ TEST(MusicBank, ImportTakesRangesInInstrumentOrder) {
         EXPECT_EQ(e.loopLength, 7u);
         freeModule(m);
     });
+}
+
+// The bank the ranges point into is a RIFF DLS collection of exactly its size; any other
+// file is named in one line with what is wrong, and the instruments play from the zero
+// bank, as without a bank.
+TEST(MusicBank, AcceptsOnlyARiffDlsOfTheExpectedSize) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* problem;  // null: the bank is used
+    };
+    std::vector<uint8_t> noise(kGmBankBytes);
+    uint32_t state = 12345;
+    for (uint8_t& b : noise) b = uint8_t((state = state * 214013 + 2531011) >> 16);
+    const Case cases[] = {
+        {"a DLS collection", bankFile(kGmBankBytes), nullptr},
+        {"cut to 100 KB", bankFile(100 * 1024), "102400 bytes"},
+        {"random bytes of the right size", noise, "not a RIFF"},
+        {"another RIFF form", bankFile(kGmBankBytes, "WAVE"), "not a DLS"},
+        {"a RIFF size that does not fit", bankFile(kGmBankBytes, "DLS ", kGmBankBytes + 92), "RIFF size"},
+        {"empty", {}, "0 bytes"},
+    };
+    for (const Case& c : cases) {
+        memFill(gmBank, 0x5A, sizeof(gmBank));  // what an earlier load may have left
+        bool loaded = false;
+        std::string printed;
+        inDirectory(&c.bytes, "drivers/gm.dls", [&] { printed = captureStandardError([&] { loaded = loadGmBank(); }); });
+        if (!c.problem) {
+            EXPECT_TRUE(loaded) << c.what;
+            EXPECT_EQ(printed, "") << c.what;
+            EXPECT_EQ(std::memcmp(gmBank, c.bytes.data(), kGmBankBytes), 0) << c.what;
+            continue;
+        }
+        EXPECT_FALSE(loaded) << c.what;
+        EXPECT_EQ(std::count(std::begin(gmBank), std::end(gmBank), 0), kGmBankBytes / 2) << c.what;
+        EXPECT_NE(printed.find("drivers/gm.dls"), std::string::npos) << c.what << ": " << printed;
+        EXPECT_NE(printed.find(c.problem), std::string::npos) << c.what << ": " << printed;
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << c.what << ": " << printed;
+    }
+    memFill(gmBank, 0, sizeof(gmBank));
 }
 
 TEST(MusicBank, MissingBankLeavesSilenceAndSaysWhy) {

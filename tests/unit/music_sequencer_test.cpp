@@ -153,6 +153,35 @@ TEST(MusicSequencer, PatternLoopPlaysRowsThreeTimes) {
     for (int row = 0; row < 16; ++row) EXPECT_EQ(plays[row], row >= 4 && row <= 10 ? 3 : 1) << row;
 }
 
+// A row that loops back keeps its own effects on all of its ticks; the loop only chooses
+// the next row. Speed 3; the volume column slides run on every tick of their row.
+TEST(MusicSequencer, LoopingRowKeepsItsEffectsOnLaterTicks) {
+    struct Case {
+        const char* what;
+        std::vector<Cell> rows;     // one channel
+        std::vector<int> perTick;  // the volume after each tick
+    };
+    const Case cases[] = {
+        {"loop to row 0",
+         {{49, 1, 0x30, 0xE, 0x60}, {0, 0, 0x62, 0xE, 0x61}, {}},
+         {32, 32, 32, 30, 28, 26, 32, 32, 32, 30, 28, 26, 26}},
+        {"loop to row 1: row 0's slide must not run",
+         {{49, 1, 0x7F, 0, 0}, {0, 0, 0x30, 0xE, 0x60}, {0, 0, 0x63, 0xE, 0x61}},
+         {64, 64, 64, 32, 32, 32, 29, 26, 23, 32, 32, 32, 29, 26, 23}},
+    };
+    for (const Case& c : cases) {
+        XmSong song = oneChannelSong(int(c.rows.size()), 3);
+        song.patterns[0].cells = c.rows;
+        PlayedSong played(song);
+        std::vector<int> got;
+        for (size_t t = 0; t < c.perTick.size(); ++t) {
+            played.tick();
+            got.push_back(played.channel(0).volume);
+        }
+        EXPECT_EQ(got, c.perTick) << c.what;
+    }
+}
+
 TEST(MusicSequencer, PatternDelayStretchesTheRow) {
     XmSong song = oneChannelSong(2, 8);
     song.patterns[0].cells[0] = {49, 1, 0x10, 0xE, 0xE2};

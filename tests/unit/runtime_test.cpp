@@ -78,8 +78,9 @@ TEST(Heap, HelpersBehaveAtTheirEdges) {
     char* copy = strDuplicate("text");
     EXPECT_STREQ(copy, "text");
     memFree(copy);
-    const unsigned char* zeroed = static_cast<unsigned char*>(memAllocZeroed(8, 4));
+    unsigned char* zeroed = static_cast<unsigned char*>(memAllocZeroed(8, 4));
     for (int i = 0; i < 32; ++i) EXPECT_EQ(zeroed[i], 0);
+    memFree(zeroed);
     EXPECT_EQ(memAllocZeroed(SIZE_MAX / 2, 4), nullptr);
 }
 
