@@ -19,8 +19,9 @@ constexpr double kEqLowHz = 880.0;
 constexpr double kEqHighHz = 5000.0;
 constexpr double kEqRate = 44100.0;
 constexpr double kEqHighGain = 1.5;
-constexpr int kSlotsPerThread = 16;  // room for a helper that the OS pauses for a while
+constexpr int kSlotsPerThread = 4;  // room for a helper that the OS pauses for a while
 constexpr int kWindowValues = 2 * kWindowFrames;
+constexpr int kGroupValues = kWindowLanes * kWindowValues;
 
 // The overlap-add and the finishing of every output frame, in window order.
 struct Finisher {
@@ -73,77 +74,90 @@ void storeLastHalf(Finisher* f, int windows) {
     }
 }
 
-// Windows are computed in any order by every thread into a ring of slots and folded in
-// order by the calling thread, which computes windows itself while it waits.
+// Groups of eight windows are computed in any order by every thread into a ring of slots
+// and folded in order by the calling thread, which computes groups itself while it waits.
 struct WindowQueue {
     const StretchLayout* layout;
     StretchSource source;
     const PhaseTable* phases;
+    int groups;
     int slotCount;
-    float* slots;          // slotCount * 12000 floats
-    std::vector<int> slotWindow;  // the finished window a slot holds, -1 when free
-    int nextWindow = 0;
-    int foldedWindows = 0;
+    float* slots;                // slotCount groups of 8 * 12000 floats
+    std::vector<int> slotGroup;  // the finished group a slot holds, -1 when free
+    int nextGroup = 0;
+    int foldedGroups = 0;
     std::mutex mutex;
     std::condition_variable changed;
 };
 
-void computeWindow(WindowQueue* q, WindowTransform* transform, int window) {
-    float* out = q->slots + size_t(window % q->slotCount) * kWindowValues;
-    // Rows past the read limit and windows past the end of the song stay silent.
-    if (!windowIsFilled(*q->layout, window) || windowStart(*q->layout, window) >= q->source.valueCount) {
-        for (int i = 0; i < kWindowValues; ++i) out[i] = 0.0f;
-        return;
+float* slotOf(WindowQueue* q, int group) { return q->slots + size_t(group % q->slotCount) * kGroupValues; }
+
+void computeGroup(WindowQueue* q, WindowTransform* transform, int group) {
+    float* out = slotOf(q, group);
+    const int first = group * kWindowLanes;
+    int64_t starts[kWindowLanes];
+    int rows[kWindowLanes];
+    // Rows past the read limit and windows past the end of the song stay silent; both
+    // come only after every window that reads the song.
+    int count = 0;
+    while (count < kWindowLanes && windowIsFilled(*q->layout, first + count) &&
+           windowStart(*q->layout, first + count) < q->source.valueCount) {
+        starts[count] = windowStart(*q->layout, first + count);
+        rows[count] = (first + count) % kWindowsPerBatch;
+        ++count;
     }
-    const int batch = window / kWindowsPerBatch;
-    // The inverse pass of a batch is told the read position after the batch, plus one.
-    const int reverse = int(windowStart(*q->layout, (batch + 1) * kWindowsPerBatch)) + 1;
-    transformWindow(transform, q->source, windowStart(*q->layout, window), window % kWindowsPerBatch, reverse,
-                    q->phases, out);
+    if (count > 0) {
+        // The inverse pass of a batch is told the read position after the batch, plus one.
+        const int batch = first / kWindowsPerBatch;
+        const int reverse = int(windowStart(*q->layout, (batch + 1) * kWindowsPerBatch)) + 1;
+        transformWindows(transform, q->source, starts, rows, count, reverse, q->phases, out);
+    }
+    for (int i = count * kWindowValues; i < kGroupValues; ++i) out[i] = 0.0f;
 }
 
-// Claims the next window if its slot is free; -1 otherwise. Called with the lock held.
-int claimWindow(WindowQueue* q) {
-    if (q->nextWindow >= q->layout->windows || q->nextWindow >= q->foldedWindows + q->slotCount) return -1;
-    return q->nextWindow++;
+// Claims the next group if its slot is free; -1 otherwise. Called with the lock held.
+int claimGroup(WindowQueue* q) {
+    if (q->nextGroup >= q->groups || q->nextGroup >= q->foldedGroups + q->slotCount) return -1;
+    return q->nextGroup++;
 }
 
-void computeClaimed(WindowQueue* q, WindowTransform* transform, int window, std::unique_lock<std::mutex>& lock) {
+void computeClaimed(WindowQueue* q, WindowTransform* transform, int group, std::unique_lock<std::mutex>& lock) {
     lock.unlock();
-    computeWindow(q, transform, window);
+    computeGroup(q, transform, group);
     lock.lock();
-    q->slotWindow[window % q->slotCount] = window;
+    q->slotGroup[size_t(group % q->slotCount)] = group;
     q->changed.notify_all();
 }
 
-void workWindows(WindowQueue* q, WindowTransform* transform) {
+void workGroups(WindowQueue* q, WindowTransform* transform) {
     std::unique_lock<std::mutex> lock(q->mutex);
-    while (q->nextWindow < q->layout->windows) {
-        const int window = claimWindow(q);
-        if (window < 0)
+    while (q->nextGroup < q->groups) {
+        const int group = claimGroup(q);
+        if (group < 0)
             q->changed.wait(lock);
         else
-            computeClaimed(q, transform, window, lock);
+            computeClaimed(q, transform, group, lock);
     }
 }
 
-void foldAllWindows(WindowQueue* q, WindowTransform* transform, Finisher* finisher) {
-    for (int window = 0; window < q->layout->windows; ++window) {
-        const int slot = window % q->slotCount;
+void foldAllGroups(WindowQueue* q, WindowTransform* transform, Finisher* finisher) {
+    for (int group = 0; group < q->groups; ++group) {
+        const size_t slot = size_t(group % q->slotCount);
         {
             std::unique_lock<std::mutex> lock(q->mutex);
-            while (q->slotWindow[slot] != window) {
-                const int claimed = claimWindow(q);
+            while (q->slotGroup[slot] != group) {
+                const int claimed = claimGroup(q);
                 if (claimed < 0)
                     q->changed.wait(lock);
                 else
                     computeClaimed(q, transform, claimed, lock);
             }
         }
-        foldWindow(finisher, window, q->slots + size_t(slot) * kWindowValues);
+        for (int i = 0; i < kWindowLanes; ++i)
+            foldWindow(finisher, group * kWindowLanes + i, slotOf(q, group) + size_t(i) * kWindowValues);
         std::lock_guard<std::mutex> lock(q->mutex);
-        q->slotWindow[slot] = -1;
-        q->foldedWindows = window + 1;
+        q->slotGroup[slot] = -1;
+        q->foldedGroups = group + 1;
         q->changed.notify_all();
     }
 }
@@ -161,9 +175,11 @@ bool runWindows(const StretchLayout& layout, StretchSource source, const PhaseTa
     q.layout = &layout;
     q.source = source;
     q.phases = phases;
+    static_assert(kWindowsPerBatch % kWindowLanes == 0, "a group never spans two batches");
+    q.groups = layout.windows / kWindowLanes;
     q.slotCount = kSlotsPerThread * threads;
-    q.slotWindow.assign(size_t(q.slotCount), -1);
-    q.slots = static_cast<float*>(memAlloc(sizeof(float) * size_t(q.slotCount) * kWindowValues));
+    q.slotGroup.assign(size_t(q.slotCount), -1);
+    q.slots = static_cast<float*>(memAlloc(sizeof(float) * size_t(q.slotCount) * kGroupValues));
     std::vector<WindowTransform*> transforms;
     bool ready = q.slots != nullptr;
     for (int i = 0; i < threads && ready; ++i) {
@@ -172,8 +188,8 @@ bool runWindows(const StretchLayout& layout, StretchSource source, const PhaseTa
     }
     if (ready) {
         std::vector<std::thread> helpers;
-        for (int i = 1; i < threads; ++i) helpers.emplace_back(workWindows, &q, transforms[size_t(i)]);
-        foldAllWindows(&q, transforms[0], finisher);
+        for (int i = 1; i < threads; ++i) helpers.emplace_back(workGroups, &q, transforms[size_t(i)]);
+        foldAllGroups(&q, transforms[0], finisher);
         for (std::thread& helper : helpers) helper.join();
     }
     for (WindowTransform* t : transforms) freeWindowTransform(t);

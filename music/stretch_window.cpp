@@ -4,25 +4,26 @@
 #include "music/stretch_layout.h"
 #include "platform/platform.h"
 
-#include <kiss_fftr.h>
-
+#include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
 struct WindowTransform {
-    kiss_fftr_cfg forward;
-    kiss_fftr_cfg inverse;
-    float samples[kWindowFrames];
-    kiss_fft_cpx spectrum[kWindowFrames / 2 + 1];
-    float inverseWindow[kWindowFrames];  // 1/sqrt(6000) * tent * 1.6
+    LaneFftPlan plan;
+    LaneComplex data[kFftPoints];
+    LaneComplex scratch[kFftPoints];
+    float inverseWindow[kWindowFrames];  // tent * 1.6 / 6000: both passes' scale in one
+    void* block;                         // the allocation, before alignment
 };
 
 namespace {
 
-constexpr int kBins = kWindowFrames / 2 + 1;
+static_assert(kFftPoints == kWindowFrames, "one transform per window");
 constexpr int kLastRow = kWindowsPerBatch - 1;
+constexpr int kWindowValues = 2 * kWindowFrames;
 
 float transformScale() { return 1.0f / std::sqrt(float(kWindowFrames)); }
 
@@ -34,42 +35,130 @@ void fillPhases(const PhaseTable& table, int64_t begin, int64_t end) {
     }
 }
 
-const float* phasor(const PhaseTable& table, float argument) {
-    const int64_t index = int64_t(argument) - table.first;
-    assert(index >= 0 && index < table.count);
-    return table.cosSin + 2 * index;
-}
-
-// One channel's samples: every other interleaved value from `first`, zeros past the song.
-void loadChannel(const StretchSource& source, int64_t first, float* samples) {
-    const int64_t available = source.valueCount - first;
-    const int inside = available <= 0 ? 0 : available >= 2 * kWindowFrames - 1 ? kWindowFrames : int((available + 1) / 2);
-    for (int n = 0; n < inside; ++n) samples[n] = source.values[first + 2 * n];
-    for (int n = inside; n < kWindowFrames; ++n) samples[n] = 0.0f;
-}
-
-// The unscaled transform with e^(-i...) of one channel: conj(X) * sqrt(6000), which is
-// what the inverse pass reads.
-void conjugateSpectrum(WindowTransform* t, const StretchSource& source, int64_t first) {
-    loadChannel(source, first, t->samples);
-    kiss_fftr(t->forward, t->samples, t->spectrum);
-}
-
-// Turns the scaled spectrum into the Hermitian part of conj(X[k]) e^(i phi(k)):
-// (e^(i phi(k)) + e^(-i phi(6000 - k))) / 2 per bin, so the real inverse transform gives
-// the real part of the full complex one.
-void turnPhases(kiss_fft_cpx* spectrum, const PhaseTable& phases, int reverse, int channel, int row, float scale) {
-    for (int k = 0; k < kBins; ++k) {
-        const int mirror = k == 0 ? 0 : kWindowFrames - k;
-        const float* p = phasor(phases, phaseArgument(k, reverse, channel, row));
-        const float* q = phasor(phases, phaseArgument(mirror, reverse, channel, row));
-        const float turnRe = 0.5f * (p[0] + q[0]);
-        const float turnIm = 0.5f * (p[1] - q[1]);
-        const float re = spectrum[k].r * scale;
-        const float im = spectrum[k].i * scale;
-        spectrum[k].r = re * turnRe - im * turnIm;
-        spectrum[k].i = re * turnIm + im * turnRe;
+// Lane `lane` of data gets (channel 0 + i channel 1) of the window from value `first`:
+// the interleaved values in pairs, zeros past the song.
+STRETCH_FFT_INLINE void loadLane(const StretchSource& source, int64_t first, int lane, LaneComplex* data) {
+    const int64_t available = std::max<int64_t>(0, source.valueCount - first);
+    const int values = int(std::min<int64_t>(kWindowValues, available));
+    const float* x = source.values + first;
+    int n = 0;
+    for (; 2 * n + 1 < values; ++n) {
+        data[n].re[lane] = x[2 * n];
+        data[n].im[lane] = x[2 * n + 1];
     }
+    if (2 * n < values) {  // the song ends between the two channels of a frame
+        data[n].re[lane] = x[2 * n];
+        data[n].im[lane] = 0.0f;
+        ++n;
+    }
+    for (; n < kFftPoints; ++n) {
+        data[n].re[lane] = 0.0f;
+        data[n].im[lane] = 0.0f;
+    }
+}
+
+using LaneInts = int32_t __attribute__((vector_size(32)));
+
+// Where each lane's phasors start: the table position of the phase argument
+// n + offset is int(float(n) + offset) - first, the argument rounded as in
+// phaseArgument. Lanes without a window borrow the first lane's row.
+struct LanePhases {
+    const float* cosSin;  // null: no phase term
+    int first;
+    LaneFloats offsets[2];  // per channel
+};
+
+LanePhases lanePhases(const PhaseTable* phases, int reverse, const int* rows, int count) {
+    LanePhases lp{phases ? phases->cosSin : nullptr, phases ? int(phases->first) : 0, {}};
+    for (int channel = 0; channel < 2; ++channel) {
+        for (int lane = 0; lane < kWindowLanes; ++lane) {
+            const int row = rows[lane < count ? lane : 0];
+            lp.offsets[channel][lane] = phaseArgument(0, reverse, channel, row);
+            assert(!phases || (int64_t(lp.offsets[channel][lane]) >= phases->first &&
+                               int64_t(phaseArgument(kWindowFrames - 1, reverse, channel, row)) - phases->first <
+                                   phases->count));
+        }
+    }
+    return lp;
+}
+
+// Half the sum of the phasor of bin k and the conjugate phasor of its mirror bin, per
+// lane and channel: multiplied onto a channel's spectrum it gives the Hermitian part of
+// the phase-turned spectrum. Without the phase term it is 1.
+STRETCH_FFT_INLINE LaneComplex binTurn(const LanePhases& lp, int channel, int k, int mirror) {
+    if (!lp.cosSin) return LaneComplex{LaneFloats{} + 1.0f, LaneFloats{}};
+    const LaneInts at = __builtin_convertvector(float(k) + lp.offsets[channel], LaneInts) - lp.first;
+    const LaneInts mirrorAt = __builtin_convertvector(float(mirror) + lp.offsets[channel], LaneInts) - lp.first;
+    LaneComplex turn;
+    for (int lane = 0; lane < kWindowLanes; ++lane) {
+        const float* p = lp.cosSin + 2 * size_t(at[lane]);
+        const float* q = lp.cosSin + 2 * size_t(mirrorAt[lane]);
+        turn.re[lane] = p[0] + q[0];
+        turn.im[lane] = p[1] - q[1];
+    }
+    return LaneComplex{0.5f * turn.re, 0.5f * turn.im};
+}
+
+// From the forward transform Z of (channel 0 + i channel 1) to the conjugate of
+// (H0 + i H1), H the Hermitian part of each channel's phase-turned spectrum. With
+// C0 = (Z[k] + conj Z[-k]) / 2 and C1 = -i (Z[k] - conj Z[-k]) / 2 the two channels'
+// e^(-i...) spectra, H = C * turn at bin k and its conjugate at bin -k.
+STRETCH_FFT_INLINE void turnSpectra(LaneComplex* data, const LanePhases& lp) {
+    for (int k = 0; k <= kFftPoints / 2; ++k) {
+        const int mirror = k == 0 ? 0 : kFftPoints - k;
+        const LaneComplex z = data[k], zm = data[mirror];
+        const LaneComplex c0{0.5f * (z.re + zm.re), 0.5f * (z.im - zm.im)};
+        const LaneComplex c1{0.5f * (z.im + zm.im), 0.5f * (zm.re - z.re)};
+        const LaneComplex turns[2] = {binTurn(lp, 0, k, mirror), binTurn(lp, 1, k, mirror)};
+        const LaneComplex h0{c0.re * turns[0].re - c0.im * turns[0].im, c0.re * turns[0].im + c0.im * turns[0].re};
+        const LaneComplex h1{c1.re * turns[1].re - c1.im * turns[1].im, c1.re * turns[1].im + c1.im * turns[1].re};
+        data[k] = LaneComplex{h0.re - h1.im, -(h0.im + h1.re)};
+        data[mirror] = LaneComplex{h0.re + h1.im, h0.im - h1.re};
+    }
+}
+
+// The whole of transformWindows; compiled once for the plain instruction set and once
+// for AVX2 with FMA.
+STRETCH_FFT_INLINE void transformGroup(WindowTransform* t, const StretchSource& source, const int64_t* starts,
+                                       const int* rows, int count, int reverse, const PhaseTable* phases, float* out) {
+    for (int lane = 0; lane < kWindowLanes; ++lane)
+        loadLane(source, lane < count ? starts[lane] : source.valueCount, lane, t->data);
+    laneFft(t->plan, t->data, t->scratch);
+    turnSpectra(t->data, lanePhases(phases, reverse, rows, count));
+    // The transform with e^(-i...) of the conjugate is the conjugate of the one with
+    // e^(+i...): channel 0 is the real part, channel 1 minus the imaginary part.
+    laneFft(t->plan, t->data, t->scratch);
+    for (int m = 0; m < kWindowFrames; ++m) {
+        const LaneFloats left = t->data[m].re * t->inverseWindow[m];
+        const LaneFloats right = t->data[m].im * -t->inverseWindow[m];
+        for (int lane = 0; lane < count; ++lane) {
+            out[size_t(lane) * kWindowValues + 2 * size_t(m)] = left[lane];
+            out[size_t(lane) * kWindowValues + 2 * size_t(m) + 1] = right[lane];
+        }
+    }
+}
+
+using GroupTransform = void (*)(WindowTransform*, const StretchSource&, const int64_t*, const int*, int, int,
+                                const PhaseTable*, float*);
+
+// transformGroup compiled for one instruction set: everything inlined into it.
+#define STRETCH_GROUP_TRANSFORM(name, ...)                                                                      \
+    __attribute__((flatten __VA_OPT__(, ) __VA_ARGS__)) void name(                                                 \
+        WindowTransform* t, const StretchSource& source, const int64_t* starts, const int* rows, int count,       \
+        int reverse, const PhaseTable* phases, float* out) {                                                       \
+        transformGroup(t, source, starts, rows, count, reverse, phases, out);                                   \
+    }
+// AVX-512 lends its 32 vector registers to the same 8-lane code.
+STRETCH_GROUP_TRANSFORM(transformGroupAvx512, target("avx512f,avx512vl,avx2,fma"))
+STRETCH_GROUP_TRANSFORM(transformGroupAvx2, target("avx2,fma"))
+STRETCH_GROUP_TRANSFORM(transformGroupPlain)
+#undef STRETCH_GROUP_TRANSFORM
+
+GroupTransform pickGroupTransform() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) return transformGroupAvx512;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return transformGroupAvx2;
+    return transformGroupPlain;
 }
 
 }  // namespace
@@ -111,52 +200,40 @@ void freePhaseTable(PhaseTable* table) {
 }
 
 WindowTransform* newWindowTransform() {
-    auto* t = static_cast<WindowTransform*>(memAlloc(sizeof(WindowTransform)));
-    if (!t) return nullptr;
-    t->forward = kiss_fftr_alloc(kWindowFrames, 0, nullptr, nullptr);
-    t->inverse = kiss_fftr_alloc(kWindowFrames, 1, nullptr, nullptr);
-    if (!t->forward || !t->inverse) {
-        freeWindowTransform(t);
-        return nullptr;
-    }
+    constexpr size_t kAlignment = 64;
+    void* block = memAlloc(sizeof(WindowTransform) + kAlignment);
+    if (!block) return nullptr;
+    auto* t = reinterpret_cast<WindowTransform*>((uintptr_t(block) + kAlignment - 1) & ~uintptr_t(kAlignment - 1));
+    t->block = block;
+    buildLaneFftPlan(&t->plan);
     const float scale = transformScale();
     for (int m = 0; m < kWindowFrames; ++m) {
         const float tent = 1.0f - 2.0f * std::fabs(0.5f - float(m) / float(kWindowFrames - 1));
-        t->inverseWindow[m] = scale * (tent * kStretchBoost);
+        t->inverseWindow[m] = scale * scale * (tent * kStretchBoost);
     }
     return t;
 }
 
 void freeWindowTransform(WindowTransform* transform) {
-    if (!transform) return;
-    kiss_fftr_free(transform->forward);
-    kiss_fftr_free(transform->inverse);
-    memFree(transform);
+    if (transform) memFree(transform->block);
 }
 
 void windowSpectrum(WindowTransform* t, const StretchSource& source, int64_t first, float* bins) {
-    conjugateSpectrum(t, source, first);
+    for (int n = 0; n < kFftPoints; ++n) t->data[n] = LaneComplex{};
+    const int64_t values = std::max<int64_t>(0, source.valueCount - first);
+    for (int n = 0; n < kFftPoints && 2 * int64_t(n) < values; ++n) t->data[n].re[0] = source.values[first + 2 * n];
+    laneFft(t->plan, t->data, t->scratch);
+    // The transform with e^(-i...) of real values is the conjugate of X.
     const float scale = transformScale();
-    for (int k = 0; k < kBins; ++k) {
-        bins[2 * k] = t->spectrum[k].r * scale;
-        bins[2 * k + 1] = -t->spectrum[k].i * scale;
+    for (int k = 0; k <= kFftPoints / 2; ++k) {
+        bins[2 * k] = t->data[k].re[0] * scale;
+        bins[2 * k + 1] = -t->data[k].im[0] * scale;
     }
 }
 
-void transformWindow(WindowTransform* t, const StretchSource& source, int64_t start, int row, int reverse,
-                     const PhaseTable* phases, float* out) {
-    const float scale = transformScale();
-    for (int channel = 0; channel < 2; ++channel) {
-        conjugateSpectrum(t, source, start + channel);
-        if (phases) {
-            turnPhases(t->spectrum, *phases, reverse, channel, row, scale);
-        } else {
-            for (kiss_fft_cpx& bin : t->spectrum) {
-                bin.r *= scale;
-                bin.i *= scale;
-            }
-        }
-        kiss_fftri(t->inverse, t->spectrum, t->samples);
-        for (int m = 0; m < kWindowFrames; ++m) out[2 * m + channel] = t->inverseWindow[m] * t->samples[m];
-    }
+void transformWindows(WindowTransform* t, const StretchSource& source, const int64_t* starts, const int* rows,
+                      int count, int reverse, const PhaseTable* phases, float* out) {
+    assert(count >= 1 && count <= kWindowLanes);
+    static const GroupTransform transformGroupHere = pickGroupTransform();
+    transformGroupHere(t, source, starts, rows, count, reverse, phases, out);
 }

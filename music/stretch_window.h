@@ -1,4 +1,4 @@
-// stretch_window.h: one window of the spectral stretch, on the CPU.
+// stretch_window.h: the windows of the spectral stretch, on the CPU.
 //
 // A window is 6000 frames of two channels: channel 0 takes the values start, start + 2,
 // ... of the interleaved song and channel 1 the values start + 1, start + 3, ... (with an
@@ -8,9 +8,17 @@
 // the tent running from 0 at both ends to 1 in the middle. phi(n) is the random phase
 // of the bin: 6.3 fract(2234 sin(n + offset)), offset = reverse + 101 channel + 999 row,
 // evaluated in single precision the way a GPU does. Without the phase term the window
-// comes back as its input times 1.6 times the tent. Both passes use real transforms: the
-// inverse keeps only the real part, which is the transform of the Hermitian part of the
-// phase-turned spectrum.
+// comes back as its input times 1.6 times the tent.
+//
+// Windows are transformed eight at a time, one per SIMD lane (stretch_fft.h), and both
+// channels of a window share one complex transform each way: the forward transform of
+// (channel 0 + i channel 1) holds both spectra, split by its even and odd symmetry; the
+// inverse pass keeps only the real part of each channel, which is the transform of the
+// Hermitian part of that channel's phase-turned spectrum, so the two Hermitian parts go
+// back through one transform as (channel 0 + i channel 1) again. Every lane runs the same
+// arithmetic on its own data: a window comes out the same whatever its neighbours are. On
+// processors with AVX2 and FMA the transforms use them (a few last bits differ from the
+// plain build, never between runs on one machine).
 //
 //   StretchSource               the interleaved song; values from `valueCount` on read as 0.
 //   phaseArgument(n, reverse, channel, row)  the float argument of the sine, n + offset.
@@ -21,15 +29,20 @@
 //   freePhaseTable(table)
 //   phaseArgumentRange(reverseFirst, reverseLast, &first, &last)  arguments a run of batches
 //                               uses, from the first batch's `reverse` to the last one's.
-//   newWindowTransform() / freeWindowTransform(t)  per-thread transform plans and buffers
+//   kWindowLanes                windows per group (8).
+//   newWindowTransform() / freeWindowTransform(t)  per-thread transform plan and buffers
 //                               (null when out of memory).
 //   windowSpectrum(t, source, first, bins)  the forward pass alone for the channel whose
 //                               first value is `first`: X[0..3000] as (re, im) pairs into
 //                               bins[6002]; the other bins are conj(X[6000 - k]).
-//   transformWindow(t, source, start, row, reverse, phases, out)  the 6000 output frames of
-//                               one window, interleaved (channel 0, channel 1) into out[12000];
+//   transformWindows(t, source, starts, rows, count, reverse, phases, out)  the 6000 output
+//                               frames of each of `count` (1..8) windows of one batch, window
+//                               i starting at value starts[i] in texture row rows[i],
+//                               interleaved (channel 0, channel 1) into out[12000 i ..];
 //                               phases null leaves the phase term out.
 #pragma once
+#include "music/stretch_fft.h"
+
 #include <cstdint>
 
 constexpr float kStretchBoost = 1.6f;
@@ -48,6 +61,7 @@ struct PhaseTable {
 };
 
 struct WindowTransform;
+constexpr int kWindowLanes = kLanes;
 
 float phaseArgument(int n, int reverse, int channel, int row);
 float randomPhase(float argument);
@@ -58,5 +72,5 @@ void freePhaseTable(PhaseTable* table);
 WindowTransform* newWindowTransform();
 void freeWindowTransform(WindowTransform* transform);
 void windowSpectrum(WindowTransform* transform, const StretchSource& source, int64_t first, float* bins);
-void transformWindow(WindowTransform* transform, const StretchSource& source, int64_t start, int row, int reverse,
-                     const PhaseTable* phases, float* out);
+void transformWindows(WindowTransform* transform, const StretchSource& source, const int64_t* starts, const int* rows,
+                      int count, int reverse, const PhaseTable* phases, float* out);

@@ -143,7 +143,8 @@ TEST(Dft3Shader, ForwardAndInversePassesMatchTheCpuWindow) {
     phaseArgumentRange(reverse, reverse, &first, &last);
     PhaseTable phases = buildPhaseTable(first, last, 1);
     std::vector<float> cpu(2 * size_t(kBlock));
-    transformWindow(transform, source, start, kRow, reverse, &phases, cpu.data());
+    const int row = kRow;
+    transformWindows(transform, source, &start, &row, 1, reverse, &phases, cpu.data());
     freePhaseTable(&phases);
     freeWindowTransform(transform);
     for (int channel = 0; channel < 2; ++channel) {

@@ -62,8 +62,9 @@ TEST(StretchWindow, WithoutThePhaseTermTheInputComesBackTimesBoostAndTent) {
     const StretchSource source{song.data(), int64_t(song.size())};
     Transform transform;
     std::vector<float> out(2 * kN);
+    const int row = 3;
     for (int64_t start : {int64_t(0), int64_t(375), int64_t(9001)}) {
-        transformWindow(transform.t, source, start, 3, 6001, nullptr, out.data());
+        transformWindows(transform.t, source, &start, &row, 1, 6001, nullptr, out.data());
         for (int m = 0; m < kN; ++m) {
             for (int channel = 0; channel < 2; ++channel) {
                 const int64_t at = start + 2 * m + channel;
@@ -85,7 +86,7 @@ TEST(StretchWindow, PhaseTermMatchesTheDirectSums) {
     ASSERT_NE(phases.cosSin, nullptr);
     Transform transform;
     std::vector<float> out(2 * kN);
-    transformWindow(transform.t, source, start, row, reverse, &phases, out.data());
+    transformWindows(transform.t, source, &start, &row, 1, reverse, &phases, out.data());
     freePhaseTable(&phases);
     for (int channel = 0; channel < 2; ++channel) {
         const std::vector<double> expected = directWindow(song, start, channel, row, reverse);
