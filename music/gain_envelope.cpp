@@ -1,5 +1,7 @@
 #include "music/gain_envelope.h"
 
+#include <algorithm>
+
 namespace {
 
 // Frames at 44,100 Hz: 0 s, 60, 147, 180, 225, 235, 255, 268, 285, 326, 338, then the end.
@@ -27,5 +29,21 @@ double nextEnvelopeGain(GainEnvelope* envelope, int endFrame) {
 }
 
 void nextEnvelopeGains(GainEnvelope* envelope, int endFrame, double* gains, int count) {
-    for (int i = 0; i < count; ++i) gains[i] = nextEnvelopeGain(envelope, endFrame);
+    int i = 0;
+    while (i < count) {
+        gains[i++] = nextEnvelopeGain(envelope, endFrame);
+        // The frames up to the end point of the cursor's line stay on it: the same
+        // arithmetic as nextEnvelopeGain, in a loop the compiler can vectorise.
+        const GainPoint from = gainEnvelopePoint(envelope->segment, endFrame);
+        const GainPoint to = gainEnvelopePoint(envelope->segment + 1, endFrame);
+        const bool lastLine = envelope->segment + 1 >= kGainEnvelopePoints - 1;
+        const int first = envelope->frame;
+        const int run = lastLine ? count - i : std::min(count - i, std::max(0, to.frame - first + 1));
+        for (int j = 0; j < run; ++j) {
+            const double t = double(first + j - from.frame) / double(to.frame - from.frame);
+            gains[i + j] = (1.0 - t) * from.gain + t * to.gain;
+        }
+        envelope->frame = first + run;
+        i += run;
+    }
 }

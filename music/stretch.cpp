@@ -26,7 +26,7 @@ constexpr int kGroupValues = kWindowLanes * kWindowValues;
 // The overlap-add and the finishing of every output frame, in window order.
 struct Finisher {
     double compensation[kHalfWindowFrames];
-    StereoSample carry[kHalfWindowFrames];  // second half of the previous window
+    float carry[kWindowFrames];  // second half of the last window folded, interleaved
     StereoEq eq;
     GainEnvelope envelope;
     float* out;
@@ -35,7 +35,7 @@ struct Finisher {
 
 void initFinisher(Finisher* f, float* out, int outFrames) {
     fillCrossfadeCompensation(f->compensation);
-    for (StereoSample& c : f->carry) c = StereoSample{0.0, 0.0};
+    for (float& c : f->carry) c = 0.0f;
     initThreeBandEq(&f->eq, kEqLowHz, kEqHighHz, kEqRate);
     f->eq.highGain = StereoSample{kEqHighGain, kEqHighGain};
     f->envelope = GainEnvelope{};
@@ -43,9 +43,9 @@ void initFinisher(Finisher* f, float* out, int outFrames) {
     f->outFrames = outFrames;
 }
 
-// Adds window w onto the frames it shares with its predecessor and finishes them
-// (level correction, equaliser, envelope); its second half waits for the next window.
-void foldWindow(Finisher* f, int window, const float* samples) {
+// Adds the first half of window w onto the second half of its predecessor (both
+// interleaved) and finishes those frames: level correction, equaliser, envelope.
+void foldWindow(Finisher* f, int window, const float* samples, const float* previous) {
     double gains[kHalfWindowFrames];
     nextEnvelopeGains(&f->envelope, f->outFrames, gains, kHalfWindowFrames);
     StereoEq eq = f->eq;  // a local copy keeps the filter states in registers
@@ -53,7 +53,8 @@ void foldWindow(Finisher* f, int window, const float* samples) {
     const int count = int(std::min<int64_t>(kHalfWindowFrames, std::max<int64_t>(0, f->outFrames - base)));
     float* out = f->out + 2 * std::min<int64_t>(base, f->outFrames);
     for (int k = 0; k < kHalfWindowFrames; ++k) {
-        const StereoSample sum = f->carry[k] + StereoSample{samples[2 * k], samples[2 * k + 1]};
+        const StereoSample sum =
+            StereoSample{previous[2 * k], previous[2 * k + 1]} + StereoSample{samples[2 * k], samples[2 * k + 1]};
         const StereoSample y = gains[k] * processThreeBandEq(&eq, f->compensation[k] * sum);
         if (k < count) {
             out[2 * k] = float(y[0]);
@@ -61,16 +62,14 @@ void foldWindow(Finisher* f, int window, const float* samples) {
         }
     }
     f->eq = eq;
-    for (int k = 0; k < kHalfWindowFrames; ++k)
-        f->carry[k] = StereoSample{samples[2 * (kHalfWindowFrames + k)], samples[2 * (kHalfWindowFrames + k) + 1]};
 }
 
 // The frames after the last window have only that window: they keep their raw sum.
 void storeLastHalf(Finisher* f, int windows) {
     const int64_t base = int64_t(windows) * kHalfWindowFrames;
     for (int k = 0; k < kHalfWindowFrames && base + k < f->outFrames; ++k) {
-        f->out[2 * (base + k)] = float(f->carry[k][0]);
-        f->out[2 * (base + k) + 1] = float(f->carry[k][1]);
+        f->out[2 * (base + k)] = f->carry[2 * k];
+        f->out[2 * (base + k) + 1] = f->carry[2 * k + 1];
     }
 }
 
@@ -153,8 +152,15 @@ void foldAllGroups(WindowQueue* q, WindowTransform* transform, Finisher* finishe
                     computeClaimed(q, transform, claimed, lock);
             }
         }
-        for (int i = 0; i < kWindowLanes; ++i)
-            foldWindow(finisher, group * kWindowLanes + i, slotOf(q, group) + size_t(i) * kWindowValues);
+        // Inside a group the predecessor's second half is still in the slot; the group's
+        // last one is kept aside before the slot goes back to the workers.
+        const float* windows = slotOf(q, group);
+        for (int i = 0; i < kWindowLanes; ++i) {
+            const float* previous = i == 0 ? finisher->carry : windows + size_t(i - 1) * kWindowValues + kWindowFrames;
+            foldWindow(finisher, group * kWindowLanes + i, windows + size_t(i) * kWindowValues, previous);
+        }
+        memCopy(finisher->carry, windows + size_t(kWindowLanes - 1) * kWindowValues + kWindowFrames,
+                sizeof(finisher->carry));
         std::lock_guard<std::mutex> lock(q->mutex);
         q->slotGroup[slot] = -1;
         q->foldedGroups = group + 1;

@@ -116,7 +116,7 @@ STRETCH_FFT_INLINE void laneFftStage(const LaneComplex* in, LaneComplex* out, in
             shortTransform<P>(a, y);
             LaneComplex* o = out + t + s * P * q;
             o[0] = y[0];
-            for (int j = 1; j < P; ++j) o[s * j] = rotated(y[j], w[j - 1]);
+            for (int j = 1; j < P; ++j) o[s * j] = q == 0 ? y[j] : rotated(y[j], w[j - 1]);  // w is 1 at q = 0
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 TEST(StretchLayout, LengthsAndBatches) {
     struct Case {
@@ -80,4 +81,22 @@ TEST(GainEnvelope, ListedPoints) {
     }
     EXPECT_EQ(next, std::size(probes));
     EXPECT_EQ(gainEnvelopePoint(11, end).frame, end);
+}
+
+TEST(GainEnvelope, RunsOfGainsMatchTheFrameByFrameWalk) {
+    // Runs of 3000 as the stretch asks for them, and odd lengths that end on and next to
+    // the listed points.
+    const int end = 15048000;
+    GainEnvelope single{}, runs{};
+    std::vector<double> gains;
+    for (int length : {3000, 1, 2645999, 2, 3000, 7, 5292000}) {
+        gains.assign(size_t(length), -1.0);
+        nextEnvelopeGains(&runs, end, gains.data(), length);
+        for (int i = 0; i < length; ++i) ASSERT_EQ(gains[size_t(i)], nextEnvelopeGain(&single, end)) << single.frame;
+        EXPECT_EQ(runs.frame, single.frame);
+        EXPECT_EQ(runs.segment, single.segment);
+    }
+    gains.assign(size_t(end - single.frame), -1.0);
+    nextEnvelopeGains(&runs, end, gains.data(), int(gains.size()));
+    for (double gain : gains) ASSERT_EQ(gain, nextEnvelopeGain(&single, end)) << single.frame;
 }

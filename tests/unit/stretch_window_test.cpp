@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -99,6 +100,27 @@ TEST(StretchWindow, PhaseTermMatchesTheDirectSums) {
         EXPECT_GT(power / kN, 0.01);
         EXPECT_LT(std::sqrt(error / power), 1e-5) << channel;
     }
+}
+
+TEST(StretchWindow, EachWindowOfAGroupComesOutAsIfAlone) {
+    // Odd and even starts, rows out of order, and one window that runs past the song.
+    const std::vector<float> song = noise(60000, 13);
+    const StretchSource source{song.data(), int64_t(song.size())};
+    const int reverse = 12001;
+    const int64_t starts[kWindowLanes] = {0, 375, 1875, 4001, 9000, 20000, 33333, 55000};
+    const int rows[kWindowLanes] = {0, 1, 5, 15, 2, 9, 7, 3};
+    int64_t first, last;
+    phaseArgumentRange(reverse, reverse, &first, &last);
+    PhaseTable phases = buildPhaseTable(first, last, 1);
+    ASSERT_NE(phases.cosSin, nullptr);
+    Transform transform;
+    std::vector<float> group(size_t(kWindowLanes) * 2 * kN), alone(2 * kN);
+    transformWindows(transform.t, source, starts, rows, kWindowLanes, reverse, &phases, group.data());
+    for (int i = 0; i < kWindowLanes; ++i) {
+        transformWindows(transform.t, source, &starts[i], &rows[i], 1, reverse, &phases, alone.data());
+        EXPECT_EQ(std::memcmp(alone.data(), group.data() + size_t(i) * 2 * kN, sizeof(float) * 2 * kN), 0) << i;
+    }
+    freePhaseTable(&phases);
 }
 
 TEST(StretchWindow, PhaseTermInSinglePrecision) {
