@@ -159,8 +159,8 @@ void foldAllGroups(WindowQueue* q, WindowTransform* transform, Finisher* finishe
             const float* previous = i == 0 ? finisher->carry : windows + size_t(i - 1) * kWindowValues + kWindowFrames;
             foldWindow(finisher, group * kWindowLanes + i, windows + size_t(i) * kWindowValues, previous);
         }
-        memCopy(finisher->carry, windows + size_t(kWindowLanes - 1) * kWindowValues + kWindowFrames,
-                sizeof(finisher->carry));
+        std::copy_n(windows + size_t(kWindowLanes - 1) * kWindowValues + kWindowFrames, kWindowFrames,
+                    finisher->carry);
         std::lock_guard<std::mutex> lock(q->mutex);
         q->slotGroup[slot] = -1;
         q->foldedGroups = group + 1;

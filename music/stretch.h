@@ -7,8 +7,9 @@
 // longer and only its first half is used (see stretch_layout.h for the arithmetic).
 // Every finished stretch of 3000 frames is then corrected for the crossfade level,
 // brightened by the three-band equaliser (gains 1, 1, 1.5 at 880 Hz and 5000 Hz) and
-// shaped by the gain envelope. The windows are spread over the cores; the result does
-// not depend on how many there are. With stretches near 1 or below the last windows
+// shaped by the gain envelope. The windows are spread over the cores in groups of eight
+// (one per SIMD lane, see stretch_window.h); the result does not depend on how many
+// cores there are. With stretches near 1 or below the last windows
 // would reach past the output length; what falls beyond it is dropped.
 //
 //   stretchSong(input, frames, stretch, &outFrames)  turns the rendered song (interleaved

@@ -27,11 +27,50 @@ constexpr int kWindowValues = 2 * kWindowFrames;
 
 float transformScale() { return 1.0f / std::sqrt(float(kWindowFrames)); }
 
+// Taylor coefficients (-1)^j / (2j)! and (-1)^j / (2j + 1)!. For |x| <= 3.2 twelve
+// terms leave an error below 1e-10, far under float precision.
+constexpr int kSeriesTerms = 12;
+struct PhaseSeries {
+    double cosTerms[kSeriesTerms];
+    double sinTerms[kSeriesTerms];
+};
+
+constexpr PhaseSeries phaseSeries() {
+    PhaseSeries series{};
+    double factorial = 1.0;
+    for (int n = 0; n < 2 * kSeriesTerms; ++n) {
+        if (n > 0) factorial *= n;
+        const double term = ((n / 2) % 2 ? -1.0 : 1.0) / factorial;
+        (n % 2 ? series.sinTerms : series.cosTerms)[n / 2] = term;
+    }
+    return series;
+}
+
+// The sine itself stays the library's, as the phase depends on its last bits; cos and
+// sin of the phase (0 <= phi < 6.3) come from the series around pi, in a fixed-length
+// loop that the compiler vectorises: cos(phi) = -cos(phi - pi), sin(phi) = -sin(phi - pi).
 void fillPhases(const PhaseTable& table, int64_t begin, int64_t end) {
-    for (int64_t i = begin; i < end; ++i) {
-        const float phi = randomPhase(float(table.first + i));
-        table.cosSin[2 * i] = std::cos(phi);
-        table.cosSin[2 * i + 1] = std::sin(phi);
+    constexpr int kChunk = 256;
+    constexpr PhaseSeries kSeries = phaseSeries();
+    float phases[kChunk] = {}, cosines[kChunk], sines[kChunk];
+    for (int64_t at = begin; at < end; at += kChunk) {
+        const int count = int(std::min<int64_t>(kChunk, end - at));
+        for (int i = 0; i < count; ++i) phases[i] = randomPhase(float(table.first + at + i));
+        for (int i = 0; i < kChunk; ++i) {
+            const double x = double(phases[i]) - M_PI;
+            const double x2 = x * x;
+            double c = kSeries.cosTerms[kSeriesTerms - 1], s = kSeries.sinTerms[kSeriesTerms - 1];
+            for (int j = kSeriesTerms - 2; j >= 0; --j) {
+                c = c * x2 + kSeries.cosTerms[j];
+                s = s * x2 + kSeries.sinTerms[j];
+            }
+            cosines[i] = float(-c);
+            sines[i] = float(-(s * x));
+        }
+        for (int i = 0; i < count; ++i) {
+            table.cosSin[2 * (at + i)] = cosines[i];
+            table.cosSin[2 * (at + i) + 1] = sines[i];
+        }
     }
 }
 

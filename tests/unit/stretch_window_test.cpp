@@ -134,3 +134,17 @@ TEST(StretchWindow, PhaseTermInSinglePrecision) {
         EXPECT_EQ(phi, 6.3f * (t - std::floor(t)));
     }
 }
+
+TEST(StretchWindow, PhaseTableHoldsTheCosineAndSineOfEachPhase) {
+    PhaseTable phases = buildPhaseTable(6001, 1881087, 2);
+    ASSERT_NE(phases.cosSin, nullptr);
+    ASSERT_EQ(phases.count, 1881087 - 6001 + 1);
+    float worst = 0.0f;
+    for (int64_t i = 0; i < phases.count; i += 7) {
+        const double phi = randomPhase(float(phases.first + i));
+        worst = std::fmax(worst, float(std::fabs(phases.cosSin[2 * i] - std::cos(phi))));
+        worst = std::fmax(worst, float(std::fabs(phases.cosSin[2 * i + 1] - std::sin(phi))));
+    }
+    freePhaseTable(&phases);
+    EXPECT_LT(worst, 1.2e-7f);  // within about one float step of 1
+}
