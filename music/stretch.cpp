@@ -45,7 +45,8 @@ void initFinisher(Finisher* f, float* out, int outFrames) {
 
 // Adds the first half of window w onto the second half of its predecessor (both
 // interleaved) and finishes those frames: level correction, equaliser, envelope.
-void foldWindow(Finisher* f, int window, const float* samples, const float* previous) {
+inline __attribute__((always_inline)) void foldWindow(Finisher* f, int window, const float* samples,
+                                                      const float* previous) {
     double gains[kHalfWindowFrames];
     nextEnvelopeGains(&f->envelope, f->outFrames, gains, kHalfWindowFrames);
     StereoEq eq = f->eq;  // a local copy keeps the filter states in registers
@@ -63,6 +64,19 @@ void foldWindow(Finisher* f, int window, const float* samples, const float* prev
     }
     f->eq = eq;
 }
+
+// foldWindow with fused multiply-adds where the processor has them: the equaliser's
+// chains are latency-bound, and this runs on the one thread that folds.
+__attribute__((target("avx2,fma"), flatten)) void foldWindowFused(Finisher* f, int window, const float* samples,
+                                                                  const float* previous) {
+    foldWindow(f, window, samples, previous);
+}
+
+__attribute__((flatten)) void foldWindowPlain(Finisher* f, int window, const float* samples, const float* previous) {
+    foldWindow(f, window, samples, previous);
+}
+
+using FoldFunction = void (*)(Finisher*, int, const float*, const float*);
 
 // The frames after the last window have only that window: they keep their raw sum.
 void storeLastHalf(Finisher* f, int windows) {
@@ -140,6 +154,7 @@ void workGroups(WindowQueue* q, WindowTransform* transform) {
 }
 
 void foldAllGroups(WindowQueue* q, WindowTransform* transform, Finisher* finisher) {
+    const FoldFunction fold = laneIsa() == LaneIsa::plain ? foldWindowPlain : foldWindowFused;
     for (int group = 0; group < q->groups; ++group) {
         const size_t slot = size_t(group % q->slotCount);
         {
@@ -157,7 +172,7 @@ void foldAllGroups(WindowQueue* q, WindowTransform* transform, Finisher* finishe
         const float* windows = slotOf(q, group);
         for (int i = 0; i < kWindowLanes; ++i) {
             const float* previous = i == 0 ? finisher->carry : windows + size_t(i - 1) * kWindowValues + kWindowFrames;
-            foldWindow(finisher, group * kWindowLanes + i, windows + size_t(i) * kWindowValues, previous);
+            fold(finisher, group * kWindowLanes + i, windows + size_t(i) * kWindowValues, previous);
         }
         std::copy_n(windows + size_t(kWindowLanes - 1) * kWindowValues + kWindowFrames, kWindowFrames,
                     finisher->carry);

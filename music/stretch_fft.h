@@ -18,6 +18,8 @@
 //   laneFft(plan, data, scratch)  data[k] = sum over n of data[n] e^(-2 pi i k n / 6000),
 //                               lane by lane; scratch is 6000 values of work space. Both
 //                               buffers need 32-byte alignment.
+//   LaneIsa, laneIsa()          the widest instruction set this processor offers the lane
+//                               code: AVX-512 (for its 32 registers), AVX2 with FMA, or plain.
 #pragma once
 #include <cmath>
 
@@ -43,6 +45,15 @@ constexpr int kFftStages = int(sizeof(kFftRadices) / sizeof(kFftRadices[0]));
 struct LaneFftPlan {
     ScalarComplex twiddles[kFftPoints];
 };
+
+enum class LaneIsa { plain, avx2, avx512 };
+
+inline LaneIsa laneIsa() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) return LaneIsa::avx512;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return LaneIsa::avx2;
+    return LaneIsa::plain;
+}
 
 #define STRETCH_FFT_INLINE inline __attribute__((always_inline))
 

@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -124,18 +125,40 @@ LanePhases lanePhases(const PhaseTable* phases, int reverse, const int* rows, in
 // Half the sum of the phasor of bin k and the conjugate phasor of its mirror bin, per
 // lane and channel: multiplied onto a channel's spectrum it gives the Hermitian part of
 // the phase-turned spectrum. Without the phase term it is 1.
+// (cos, sin) pairs of four lanes, each pair moved as one 64-bit value.
+using LanePairs = double __attribute__((vector_size(32)));
+
+STRETCH_FFT_INLINE double pairAt(const float* values, int64_t pair) {
+    double both;
+    std::memcpy(&both, values + 2 * pair, sizeof both);
+    return both;
+}
+
+// Pairs (cos, sin) of lanes 0-3 and 4-7, as two vectors of interleaved floats (a vector
+// return value would change the calling convention between instruction sets).
+STRETCH_FFT_INLINE void gatherPairs(const float* cosSin, const LaneInts& at, LaneFloats* low, LaneFloats* high) {
+    *low = LaneFloats(LanePairs{pairAt(cosSin, at[0]), pairAt(cosSin, at[1]), pairAt(cosSin, at[2]),
+                                pairAt(cosSin, at[3])});
+    *high = LaneFloats(LanePairs{pairAt(cosSin, at[4]), pairAt(cosSin, at[5]), pairAt(cosSin, at[6]),
+                                 pairAt(cosSin, at[7])});
+}
+
+// Interleaved pairs of lanes 0-3 and 4-7 into the first and second members per lane.
+STRETCH_FFT_INLINE LaneComplex splitPairs(const LaneFloats& low, const LaneFloats& high) {
+    return LaneComplex{__builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14),
+                       __builtin_shufflevector(low, high, 1, 3, 5, 7, 9, 11, 13, 15)};
+}
+
 STRETCH_FFT_INLINE LaneComplex binTurn(const LanePhases& lp, int channel, int k, int mirror) {
     if (!lp.cosSin) return LaneComplex{LaneFloats{} + 1.0f, LaneFloats{}};
     const LaneInts at = __builtin_convertvector(float(k) + lp.offsets[channel], LaneInts) - lp.first;
     const LaneInts mirrorAt = __builtin_convertvector(float(mirror) + lp.offsets[channel], LaneInts) - lp.first;
-    LaneComplex turn;
-    for (int lane = 0; lane < kWindowLanes; ++lane) {
-        const float* p = lp.cosSin + 2 * size_t(at[lane]);
-        const float* q = lp.cosSin + 2 * size_t(mirrorAt[lane]);
-        turn.re[lane] = p[0] + q[0];
-        turn.im[lane] = p[1] - q[1];
-    }
-    return LaneComplex{0.5f * turn.re, 0.5f * turn.im};
+    // (p + conj q) / 2 on the interleaved (cos, sin) pairs, then split.
+    const LaneFloats conjugate{0.5f, -0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f, -0.5f};
+    LaneFloats pLow, pHigh, qLow, qHigh;
+    gatherPairs(lp.cosSin, at, &pLow, &pHigh);
+    gatherPairs(lp.cosSin, mirrorAt, &qLow, &qHigh);
+    return splitPairs(0.5f * pLow + conjugate * qLow, 0.5f * pHigh + conjugate * qHigh);
 }
 
 // From the forward transform Z of (channel 0 + i channel 1) to the conjugate of
@@ -170,9 +193,12 @@ STRETCH_FFT_INLINE void transformGroup(WindowTransform* t, const StretchSource& 
     for (int m = 0; m < kWindowFrames; ++m) {
         const LaneFloats left = t->data[m].re * t->inverseWindow[m];
         const LaneFloats right = t->data[m].im * -t->inverseWindow[m];
+        // (left, right) of each lane side by side, stored as one 64-bit value.
+        const LanePairs frames[2] = {LanePairs(__builtin_shufflevector(left, right, 0, 8, 1, 9, 2, 10, 3, 11)),
+                                     LanePairs(__builtin_shufflevector(left, right, 4, 12, 5, 13, 6, 14, 7, 15))};
         for (int lane = 0; lane < count; ++lane) {
-            out[size_t(lane) * kWindowValues + 2 * size_t(m)] = left[lane];
-            out[size_t(lane) * kWindowValues + 2 * size_t(m) + 1] = right[lane];
+            const double frame = frames[lane / 4][lane % 4];
+            std::memcpy(out + size_t(lane) * kWindowValues + 2 * size_t(m), &frame, sizeof frame);
         }
     }
 }
@@ -194,10 +220,11 @@ STRETCH_GROUP_TRANSFORM(transformGroupPlain)
 #undef STRETCH_GROUP_TRANSFORM
 
 GroupTransform pickGroupTransform() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) return transformGroupAvx512;
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return transformGroupAvx2;
-    return transformGroupPlain;
+    switch (laneIsa()) {
+        case LaneIsa::avx512: return transformGroupAvx512;
+        case LaneIsa::avx2: return transformGroupAvx2;
+        default: return transformGroupPlain;
+    }
 }
 
 }  // namespace
