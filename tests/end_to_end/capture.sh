@@ -32,6 +32,8 @@ expect_usage_error --frobnicate 3
 expect_usage_error --time 3 --out "$work/x.png" --scene 8
 expect_usage_error --time 3 --out "$work/x.png" --scene -1
 expect_usage_error --time 3 --out "$work/x.png" --scene 6x
+expect_usage_error --time 3 --out "$work/x.png" --camera 33
+expect_usage_error --time 3 --out "$work/x.png" --camera 1.5
 "$capture" --help | grep -q -- '--from A --to B' || fail "--help does not describe the options"
 "$capture" --help | grep -q -- '--scene N' || fail "--help does not describe --scene"
 
