@@ -33,7 +33,9 @@
 //     common_structureMarch(ro, rd, march, sun, fog)  marches from t = 1 until the field
 //         is within 0.0025 t or t passes march.farLimit (a miss: the result is above it).
 //         With march.fogWeight > 0 every step also samples a shadowed fog, and fog is the
-//         mean of the samples times the weight (0 without fog).
+//         mean of the samples times the weight (0 without fog). The fog's light is marched
+//         at every march.fogShadowStride-th sample and interpolated linearly between; the
+//         samples after the last marched one keep its light.
 //     common_structureReached(ro, rd, t, march)  whether the march stopped on the surface:
 //         within the far limit and the field within 0.0025 t there. A march with a short
 //         step cap can also stop by running out of steps in the open (steps x cap away at
@@ -182,6 +184,7 @@ struct StructureMarch {
     float stepCap;        // the largest single step
     float fogWeight;      // 0: no fog accumulation
     int fogShadowEnding;  // the shadow rule of the fog samples
+    int fogShadowStride;  // the fog's light is marched at every this many samples (1: at each)
 };
 
 // World point at clip depth 1 minus world point at clip depth 0, each divided by its w.
@@ -286,17 +289,32 @@ float common_structureMarch(vec3 ro, vec3 rd, StructureMarch march, vec3 sun, ou
     float t = 1.0; \
     float fogSum = 0.0; \
     int samples = 0; \
+    /* The samples since the last marched light: that light, their noise sum, and the sum */ \
+    /* of their noise weighted by how far along the stride each lies. */ \
+    float runLight = 0.0; \
+    float runNoise = 0.0; \
+    float runRamp = 0.0; \
     for (int i = 0; i < march.steps; ++i) { \
         vec3 p = ro + t * rd; \
         if (march.fogWeight > 0.0) { \
-            float light = 2.0 * clamp(common_structureShadow(p, sun, FOG_SHADOW_STEP, march.fogShadowEnding), 0.0, 1.0); \
-            fogSum += (light + 0.2) * common_fbm3(FOG_SCALE * p, u_ScreenSize.w); \
+            int along = i % march.fogShadowStride; \
+            if (along == 0) { \
+                float light = 2.0 * clamp(common_structureShadow(p, sun, FOG_SHADOW_STEP, march.fogShadowEnding), 0.0, 1.0); \
+                fogSum += (runLight + 0.2) * runNoise + (light - runLight) * runRamp; \
+                runLight = light; \
+                runNoise = 0.0; \
+                runRamp = 0.0; \
+            } \
+            float noise = common_fbm3(FOG_SCALE * p, u_ScreenSize.w); \
+            runNoise += noise; \
+            runRamp += float(along) / float(march.fogShadowStride) * noise; \
             ++samples; \
         } \
         float d = geometry(p); \
         if (d < 0.0025 * t || t > march.farLimit) break; \
         t += min(march.stepCap, d); \
     } \
+    fogSum += (runLight + 0.2) * runNoise; \
     fog = samples > 0 ? fogSum / float(samples) * march.fogWeight : 0.0; \
     return t; \
 } \
