@@ -1,14 +1,14 @@
 # Sourced by the picture scripts: capture_frames DIR SIZE TIME... renders the show at those
-# show times into DIR/frame_00000.png, ... with build/vesmarika-capture (built when missing),
-# under xvfb-run when there is no display. On failure it prints the capture's output and
+# show times into DIR/frame_00000.png, ... with build/vesmarika-capture (built when missing;
+# VESMARIKA_CAPTURE names another), under xvfb-run when there is no display. On failure it prints the capture's output and
 # exits 1.
 capture_frames() {
   local dir=$1 size=$2
   shift 2
   local repo
   repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-  local capture="$repo/build/vesmarika-capture"
-  if [[ ! -x "$capture" ]]; then
+  local capture=${VESMARIKA_CAPTURE:-$repo/build/vesmarika-capture}
+  if [[ -z "${VESMARIKA_CAPTURE:-}" && ! -x "$capture" ]]; then
     cmake --preset default -S "$repo" >/dev/null
     cmake --build "$repo/build" --target vesmarika-capture
   fi
