@@ -9,23 +9,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/docs/pictures"
 stills=(30 75 114 165 202)   # coast, ship, volcano, mothership, bomber run
 
-capture="$root/build/vesmarika-capture"
-if [[ ! -x "$capture" ]]; then
-  cmake --preset default -S "$root" >/dev/null
-  cmake --build "$root/build" --target vesmarika-capture
-fi
 mkdir -p "$out"
 frames=$(mktemp -d)
 trap 'rm -rf "$frames"' EXIT
 
-args=(--size 480x270 --out "$frames")
-for t in "${stills[@]}"; do args+=(--time "$t"); done
-run=()
-[[ -n "${DISPLAY:-}" ]] || run=(xvfb-run -a -s "-screen 0 1280x720x24")
-if ! SDL_AUDIODRIVER=dummy "${run[@]}" "$capture" "${args[@]}" >"$frames/capture.log" 2>&1; then
-  cat "$frames/capture.log" >&2
-  exit 1
-fi
+source "$root/tools/capture-frames.sh"
+capture_frames "$frames" 480x270 "${stills[@]}"
 for i in "${!stills[@]}"; do
   mv "$(printf '%s/frame_%05d.png' "$frames" "$i")" "$(printf '%s/still_%03ds.png' "$out" "${stills[$i]}")"
 done
