@@ -1,6 +1,6 @@
 // Fuzzes the song chain: the input is a whole song container ("song.bin" layout). It is
 // loaded through the song stream, its bank samples imported (from a zero bank: the
-// platform's file read below finds no bytes), started and mixed for a bounded number of
+// platform's file read below opens nothing), started and mixed for a bounded number of
 // blocks. The sanitizers catch any read or write outside the module's buffers; the render
 // bound keeps every input finite, and a module must then free cleanly.
 #include "music/mixer.h"
@@ -13,11 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// The platform services the chain reaches: a bank file that opens empty, a silent console.
-bool plat_read_file(const char*, void*, size_t, size_t* bytesRead) {
-    if (bytesRead) *bytesRead = 0;
-    return true;
-}
+// The platform services the chain reaches: no bank file (the bank stays zero), a silent console.
+bool plat_read_file(const char*, void*, size_t, size_t*) { return false; }
 const char* plat_executable_dir() { return "./"; }
 void plat_write_error(const char*, size_t) {}
 bool plat_error_is_terminal() { return false; }
