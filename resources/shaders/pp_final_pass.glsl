@@ -31,11 +31,17 @@ const vec2 CENTRE = vec2(0.5);
 const float GAMMA = 0.45;
 const float DITHER = 2.0 / 255.0;
 
+// The full-size images are read at this pixel's own texel where the read falls on its centre.
+ivec2 Pixel()
+{
+    return ivec2(gl_FragCoord.xy);
+}
+
 // The dirty-lens texture with its channels pulled apart toward the centre.
 vec3 DirtyLens(vec2 uv)
 {
     vec2 d = CENTRE - uv;
-    vec3 t0 = textureLod(dirtyTex, uv, 0.0).rgb;
+    vec3 t0 = texelFetch(dirtyTex, Pixel(), 0).rgb;
     vec3 t1 = textureLod(dirtyTex, uv + 0.005 * d, 0.0).rgb;
     vec3 t2 = textureLod(dirtyTex, uv + 0.01 * d, 0.0).rgb;
     return 3.0 * vec3(0.66 * t0.r + 0.33 * t1.r, 0.33 * t1.g + 0.66 * t2.g, 0.66 * t2.b);
@@ -45,7 +51,7 @@ vec3 DirtyLens(vec2 uv)
 vec3 ChromaticAberration(vec2 uv)
 {
     vec2 delta = (CENTRE - uv) * u_ChromaticAbbScale / u_ScreenSize.xy;
-    vec3 t0 = textureLod(dofTexture, uv, 0.0).rgb;
+    vec3 t0 = texelFetch(dofTexture, Pixel(), 0).rgb;
     vec3 t1 = textureLod(dofTexture, uv + 0.77 * delta, 0.0).rgb;
     vec3 t2 = textureLod(dofTexture, uv + 1.33 * delta, 0.0).rgb;
     vec3 t3 = textureLod(dofTexture, uv + 2.16 * delta, 0.0).rgb;
@@ -77,10 +83,10 @@ vec3 Grade(vec3 cl, int id, vec2 uv)
 
 void main()
 {
-    vec3 overlay = textureLod(lensOverlay, UV, 0.0).rgb;
+    vec3 overlay = texelFetch(lensOverlay, Pixel(), 0).rgb;
 
-    vec3 bloom = vec3(0.0);
-    for (int i = 0; i < BLOOM_LEVELS; ++i) bloom += texture(bloomTexture[i], UV).rgb;
+    vec3 bloom = texelFetch(bloomTexture[0], Pixel(), 0).rgb;
+    for (int i = 1; i < BLOOM_LEVELS; ++i) bloom += textureLod(bloomTexture[i], UV, 0.0).rgb;
     bloom = bloom / float(BLOOM_LEVELS) * (0.1 * DirtyLens(UV) + 0.9);
 
     vec3 ff = textureLod(lensFlareTexture, UV, 0.0).rgb;

@@ -18,13 +18,21 @@ const float REDUCE_MUL = 1.0 / 8.0;
 const float REDUCE_MIN = 1.0 / 128.0;
 const float SPAN_MAX = 8.0;
 
+// The image at the texel under window pixel p (clamped to the edge, as the sampler would).
+vec3 Texel(ivec2 p)
+{
+    return texelFetch(colorTexture, clamp(p, ivec2(0), textureSize(colorTexture, 0) - 1), 0).rgb;
+}
+
 vec3 Fxaa(vec2 f, vec2 v)
 {
-    vec3 rgbM = textureLod(colorTexture, f * v, 0.0).rgb;
-    vec3 rgbNW = textureLod(colorTexture, (f + vec2(-1.0, -1.0)) * v, 0.0).rgb;
-    vec3 rgbNE = textureLod(colorTexture, (f + vec2(1.0, -1.0)) * v, 0.0).rgb;
-    vec3 rgbSW = textureLod(colorTexture, (f + vec2(-1.0, 1.0)) * v, 0.0).rgb;
-    vec3 rgbSE = textureLod(colorTexture, (f + vec2(1.0, 1.0)) * v, 0.0).rgb;
+    // The centre and its diagonal neighbours lie on texel centres: read them directly.
+    ivec2 pixel = ivec2(f);
+    vec3 rgbM = Texel(pixel);
+    vec3 rgbNW = Texel(pixel + ivec2(-1, -1));
+    vec3 rgbNE = Texel(pixel + ivec2(1, -1));
+    vec3 rgbSW = Texel(pixel + ivec2(-1, 1));
+    vec3 rgbSE = Texel(pixel + ivec2(1, 1));
     float lumaM = dot(rgbM, LUMA);
     float lumaNW = dot(rgbNW, LUMA);
     float lumaNE = dot(rgbNE, LUMA);
