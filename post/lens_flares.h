@@ -2,7 +2,8 @@
 //
 // Ghosts and a halo mirrored through the screen centre are gathered from bloom level 0
 // into a half-size image; horizontal streaks grow from the shaded image by eight passes
-// of a biased blur, only below the silo_door height.
+// of a biased blur, only below the silo_door height, in a pair of half-size half-float
+// images.
 //
 //   createLensFlares()    creates the half-size flare and streak targets, builds the ghost
 //                         and streak programs and binds the twelve lens tracks (start-up).
