@@ -58,27 +58,21 @@ vec3 ChromaticAberration(vec2 uv)
     return vec3(0.64 * t0.r + 0.36 * t1.r, 0.36 * t1.g + 0.66 * t2.g, 0.66 * t2.b + 0.36 * t3.b);
 }
 
-// Grades 1..5; any other id leaves the colour as it is.
+// Grades 1..5; any other id leaves the colour as it is. A software rasteriser runs every
+// branch even of a uniform switch, so the three grades that raise to a power share one pow.
 vec3 Grade(vec3 cl, int id, vec2 uv)
 {
-    switch (id) {
-    case 1:
+    if (id < 1 || id > 5) return cl;
+    if (id == 4) return mix(cl, vec3(length(cl)), 0.2);
+    if (id <= 2) {
         cl.gb *= uv.y * 0.7;
-        return pow(cl, vec3(1.1));
-    case 2:
-        cl.gb *= uv.y * 0.7;
-        return pow(cl, vec3(1.2)) * 1.5;
-    case 3:
+    } else if (id == 3) {
         cl.rg *= mix(vec2(0.9), uv.y * vec2(0.6, 1.0), 0.5);
-        return pow(cl, vec3(1.2)) * 1.5;
-    case 4:
-        return mix(cl, vec3(length(cl)), 0.2);
-    case 5:
+    } else {
         cl.gb *= 0.4 + uv.y * 0.8;
-        return cl * 1.5;
-    default:
-        return cl;
     }
+    if (id <= 3) cl = pow(cl, vec3(id == 1 ? 1.1 : 1.2));
+    return id == 1 ? cl : cl * 1.5;
 }
 
 void main()
