@@ -89,7 +89,10 @@ TEST(PostFlares, StreakPassesDrawEveryRowBelowTheDoor) {
         const int rows = streakRows(c.door, c.height);
         EXPECT_EQ(rows, c.rows) << c.door;
         // Every row whose centre lies below the door is drawn.
-        for (int y = 0; y < c.height; ++y)
-            if ((float(y) + 0.5f) / float(c.height) < c.door) EXPECT_LT(y, rows) << c.door << " row " << y;
+        for (int y = 0; y < c.height; ++y) {
+            if ((float(y) + 0.5f) / float(c.height) < c.door) {
+                EXPECT_LT(y, rows) << c.door << " row " << y;
+            }
+        }
     }
 }
