@@ -29,6 +29,7 @@ Scene emptyScene;
 
 ShowClock showClock = {0, false};
 int sceneOverride = -1;
+int cameraOverride = -1;
 FrameTimings* frameTimings = nullptr;
 
 // Milliseconds since `start` (a performance-counter value) once the GL work is done.
@@ -127,6 +128,8 @@ Scene* selectScene(float sceneIndex) {
 
 void overrideScene(int sceneIndex) { sceneOverride = sceneIndex; }
 
+void overrideCamera(int cameraKey) { cameraOverride = cameraKey; }
+
 float clampShowDelta(float previous, float current) {
     const float delta = current - previous;
     if (!(delta > 0)) return 0;
@@ -162,6 +165,10 @@ void renderScene(float realTime) {
     s.realTime = realTime;
     s.showDelta = stepShowClock(&showClock, showVariables.time);
     s.showTime = showVariables.time;
+    if (cameraOverride >= 0) {
+        showVariables.cameraIndex = float(cameraOverride);
+        showVariables.cameraOffset = Vec3{0, 0, 0};
+    }
 
     if (frameTimings) glFinish();
     const int64_t start = plat_counter();

@@ -31,6 +31,9 @@
 //                     index out of range is reported as scene_idx's would be); -1, the
 //                     default, follows scene_idx again. For looking at scenes the tracks
 //                     never select.
+//   overrideCamera(k)  from now on the camera is key k (0..32) with no offsets, whatever
+//                     cam_idx and the offset tracks say; -1, the default, follows the tracks
+//                     again. For choosing a scene's camera keys by looking at each of them.
 //   selectScene(v)    the scene a scene_idx value picks (truncated toward zero); null, with
 //                     "renderScene: unknown sceneIndex %d" printed, when there is none.
 //   clampShowDelta(previous, current)  the simulation time step: the change of the show
@@ -64,5 +67,6 @@ void warmUpScenes();
 void setFrameTimings(FrameTimings* timings);
 Scene* selectScene(float sceneIndex);
 void overrideScene(int sceneIndex);
+void overrideCamera(int cameraKey);
 float clampShowDelta(float previous, float current);
 float stepShowClock(ShowClock* clock, float time);

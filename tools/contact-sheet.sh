@@ -26,26 +26,14 @@ done
 [[ -n "$out" ]] || usage
 command -v montage >/dev/null || { echo "$0: needs ImageMagick's montage (apt-get install imagemagick)" >&2; exit 1; }
 
-capture="$root/build/vesmarika-capture"
-if [[ ! -x "$capture" ]]; then
-  cmake --preset default -S "$root" >/dev/null
-  cmake --build "$root/build" --target vesmarika-capture
-fi
-
 times=($(awk -v a="$from" -v b="$to" -v s="$step" 'BEGIN { if (s <= 0) exit 1; for (t = a; t <= b + 1e-9; t += s) printf "%g\n", t }')) \
   || { echo "$0: --step must be above 0" >&2; exit 2; }
 [[ ${#times[@]} -gt 0 ]] || { echo "$0: no frame between $from and $to" >&2; exit 2; }
 
 frames=$(mktemp -d)
 trap 'rm -rf "$frames"' EXIT
-args=(--size "$size" --out "$frames")
-for t in "${times[@]}"; do args+=(--time "$t"); done
-run=()
-[[ -n "${DISPLAY:-}" ]] || run=(xvfb-run -a -s "-screen 0 1280x720x24")
-if ! SDL_AUDIODRIVER=dummy "${run[@]}" "$capture" "${args[@]}" >"$frames/capture.log" 2>&1; then
-  cat "$frames/capture.log" >&2
-  exit 1
-fi
+source "$root/tools/capture-frames.sh"
+capture_frames "$frames" "$size" "${times[@]}"
 
 labelled=()
 for i in "${!times[@]}"; do

@@ -33,7 +33,9 @@
 //     common_structureMarch(ro, rd, march, sun, fog)  marches from t = 1 until the field
 //         is within 0.0025 t or t passes march.farLimit (a miss: the result is above it).
 //         With march.fogWeight > 0 every step also samples a shadowed fog, and fog is the
-//         mean of the samples times the weight (0 without fog).
+//         mean of the samples times the weight (0 without fog). The fog's light is marched
+//         at every march.fogShadowStride-th sample and interpolated linearly between; the
+//         samples after the last marched one keep its light.
 //     common_structureReached(ro, rd, t, march)  whether the march stopped on the surface:
 //         within the far limit and the field within 0.0025 t there. A march with a short
 //         step cap can also stop by running out of steps in the open (steps x cap away at
@@ -45,6 +47,23 @@
 //         is the ending rule's (COMMON_SHADOW_*).
 //     common_structureOcclusion(p, n, d, k)  1 minus the field's shortfall at k points
 //         along n spaced d apart, the far ones weighing less.
+//
+// What the landscape terrains (the coast and the ship scene's land) share:
+//   WaterLook                            how a landscape's water lights its shore and foam.
+//   common_foamWave(x, c, time, gain)    one foam band breaking along the shore: x the shore
+//       weight, c how far out the water is, time the band's phase.
+//   common_waterColour(p, V, L, coast, fog, light, sky, realTime, look, w)  the water's
+//       colour at p (coast a tenth of the water depth, light its indirect plus direct
+//       light) before its reflection; w receives (the cosine of the view to the vertical,
+//       the reflection strength before the Fresnel term).
+//   LANDSCAPE_TERRAIN_MAIN               expanded by a landscape terrain after it has
+//       defined OBJECT_TERRAIN and OBJECT_WATER, its Probe and Shade records, fTerrain(p,
+//       normal), fTerrainDistance(p, lodDistance), pixelFootprint(t), intersect(ro, rd,
+//       probe), shadePoint(ro, rd, t, object, ground, N, quality) and DITHER; defines
+//     calcReflection(ro, rd, eyeDistance)  the land seen in the water from ro (eyeDistance
+//         from the eye) along rd, or the sky when the ray climbs above 500 or runs 4000.
+//     main()                             the march, the shading, the water's reflection and
+//         the G-buffer outputs.
 //
 // Programs that do not list "common_uniforms.glsl" include this file too (texture painters,
 // post passes), so only macro bodies may read the Common block: a macro is compiled only
@@ -165,6 +184,7 @@ struct StructureMarch {
     float stepCap;        // the largest single step
     float fogWeight;      // 0: no fog accumulation
     int fogShadowEnding;  // the shadow rule of the fog samples
+    int fogShadowStride;  // the fog's light is marched at every this many samples (1: at each)
 };
 
 // World point at clip depth 1 minus world point at clip depth 0, each divided by its w.
@@ -180,6 +200,43 @@ const float COMMON_HALF_DEGREE = 0.00873;  // pi / 360: half a degree in radians
 float common_pixelFootprint(float t, float fovDegrees, float widthPixels)
 {
     return t * 2.0 * sin(fovDegrees * COMMON_HALF_DEGREE) / widthPixels;
+}
+
+struct WaterLook {
+    float shoreStart;  // the shore weight is this minus a tenth of the water depth
+    float baseGain;    // of the water's own light
+    float waveGain;    // of the foam bands
+    float secondFoam;  // weight of the second band, 2.1 behind the first
+};
+
+float common_foamWave(float x, float c, float time, float gain)
+{
+    const float WAVE_PI = 3.14159265;
+    float q = 0.25 * time;
+    float f = fract(q);
+    float o = sin(f * WAVE_PI + 0.5);
+    o *= o;
+    float arg = o + x * WAVE_PI - 2.0 * (f * WAVE_PI - o);
+    x *= clamp(-0.12 + 0.2 * sin(arg), 0.0, 1.0);
+    x *= c * c * gain;
+    float fade = 1.0 - min(1.0, 1.5 * fract(q + 0.4));
+    return x * fade * fade;
+}
+
+// The bands run along the shore and drift with the real time, slowly swaying along it.
+vec3 common_waterColour(vec3 p, vec3 V, vec3 L, float coast, float fog, vec3 light, vec3 sky, float realTime,
+                        WaterLook look, out vec2 w)
+{
+    w.x = max(0.01, V.y);
+    float shore = clamp(look.shoreStart - coast, 0.0, 1.0);
+    float phase = 0.25 * realTime + 0.2 * sin(realTime + 0.001 * p.x + 0.005 * p.z);
+    float c2 = clamp(coast, 0.0, 1.0);
+    float foam = common_foamWave(shore, c2, phase, look.waveGain)
+                 + look.secondFoam * common_foamWave(shore, c2, phase + 2.1, look.waveGain);
+    w.y = c2 + foam - fog;
+    vec3 base = shore * light * look.baseGain;
+    base = mix(base, vec3(1.5 * L.y), 2.0 * foam);
+    return mix(base, sky, fog);
 }
 
 #define PP_VERT \
@@ -232,17 +289,32 @@ float common_structureMarch(vec3 ro, vec3 rd, StructureMarch march, vec3 sun, ou
     float t = 1.0; \
     float fogSum = 0.0; \
     int samples = 0; \
+    /* The samples since the last marched light: that light, their noise sum, and the sum */ \
+    /* of their noise weighted by how far along the stride each lies. */ \
+    float runLight = 0.0; \
+    float runNoise = 0.0; \
+    float runRamp = 0.0; \
     for (int i = 0; i < march.steps; ++i) { \
         vec3 p = ro + t * rd; \
         if (march.fogWeight > 0.0) { \
-            float light = 2.0 * clamp(common_structureShadow(p, sun, FOG_SHADOW_STEP, march.fogShadowEnding), 0.0, 1.0); \
-            fogSum += (light + 0.2) * common_fbm3(FOG_SCALE * p, u_ScreenSize.w); \
+            int along = i % march.fogShadowStride; \
+            if (along == 0) { \
+                float light = 2.0 * clamp(common_structureShadow(p, sun, FOG_SHADOW_STEP, march.fogShadowEnding), 0.0, 1.0); \
+                fogSum += (runLight + 0.2) * runNoise + (light - runLight) * runRamp; \
+                runLight = light; \
+                runNoise = 0.0; \
+                runRamp = 0.0; \
+            } \
+            float noise = common_fbm3(FOG_SCALE * p, u_ScreenSize.w); \
+            runNoise += noise; \
+            runRamp += float(along) / float(march.fogShadowStride) * noise; \
             ++samples; \
         } \
         float d = geometry(p); \
         if (d < 0.0025 * t || t > march.farLimit) break; \
         t += min(march.stepCap, d); \
     } \
+    fogSum += (runLight + 0.2) * runNoise; \
     fog = samples > 0 ? fogSum / float(samples) * march.fogWeight : 0.0; \
     return t; \
 } \
@@ -280,3 +352,49 @@ layout(location = 1) out vec3 out_Specular; \
 layout(location = 2) out vec3 out_Normal; \
 layout(location = 3) out vec3 out_RME; \
 layout(location = 4) out float out_AO;
+
+// Only the last refinement step's normal is kept, so the others take the distance alone.
+// Within the macro only block comments.
+#define LANDSCAPE_TERRAIN_MAIN \
+vec3 calcReflection(vec3 ro, vec3 rd, float eyeDistance) \
+{ \
+    const int STEPS = 20; \
+    const int REFINEMENTS = 3; \
+    const float REACH = 4000.0; \
+    const float CEILING = 500.0; \
+    ro += rd; \
+    float t = 0.1; \
+    vec3 normal; \
+    for (int i = 0; i < STEPS; ++i) { \
+        vec3 q = ro + t * rd; \
+        float d = fTerrainDistance(q, eyeDistance + t); \
+        if (t > REACH || q.y > CEILING) break; \
+        if (d < 0.015 * t) { \
+            for (int j = 1; j < REFINEMENTS; ++j) t += fTerrainDistance(ro + t * rd, 0.0) - pixelFootprint(t); \
+            d = fTerrain(ro + t * rd, normal); \
+            t += d - pixelFootprint(t); \
+            return shadePoint(ro, rd, t, OBJECT_TERRAIN, d, normal, 0.0).colour; \
+        } \
+        t += d + 10.0 + 20.0 * rd.y + 0.04 * t; \
+    } \
+    return common_sky(ro, rd, u_SunDirection); \
+} \
+void main() \
+{ \
+    vec3 ro = rayOrigin; \
+    vec3 rd = normalize(rayDirection); \
+    Probe probe; \
+    float t = intersect(ro, rd, probe); \
+    Shade shade = shadePoint(ro, rd, t, probe.object, probe.ground, probe.normal, 1.0); \
+    if (probe.object == OBJECT_WATER) { \
+        vec3 refl = calcReflection(ro + t * rd, reflect(rd, shade.normal), t); \
+        float k = clamp(shade.w.y * mix(0.1, 1.0, pow(1.0 - shade.w.x, 5.0)), 0.0, 1.0); \
+        shade.colour = mix(shade.colour, refl, k); \
+    } \
+    out_Albedo = shade.colour + DITHER * common_hash12(gl_FragCoord.xy + u_ScreenSize.w); \
+    out_Specular = vec3(0.0); \
+    out_Normal = 0.5 * shade.normal + 0.5; \
+    out_RME = vec3(shade.roughness, 0.0, 1.0); \
+    out_AO = 1.0; \
+    gl_FragDepth = shade.depth; \
+}

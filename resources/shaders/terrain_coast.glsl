@@ -51,9 +51,6 @@ const int REFINE_STEPS = 3;
 const int SHADOW_STEPS = 20;
 const float SHADOW_REACH = 800.0;
 const float SHADOW_LIFT = 4.0;
-const int REFLECTION_STEPS = 20;
-const float REFLECTION_REACH = 4000.0;
-const float REFLECTION_CEILING = 500.0;
 
 // Shading.
 const vec3 GROUND_ALBEDO = vec3(0.2, 0.15, 0.1);
@@ -65,9 +62,7 @@ const float SUN_GAIN = 10.0;
 const float INV_PI = 0.3183099;
 const float FOG_EXPONENT = 1.6;
 const float FOG_DENSITY = 1e-8;
-const float WAVE_GAIN = 16.0;
-const float SECOND_FOAM = 0.2;
-const float WAVE_PI = 3.14159265;
+const WaterLook WATER = WaterLook(1.0, 0.3, 16.0, 0.2);  // shore, light, wave gain, second band
 const float DITHER = 0.0003;
 
 float clamp01(float x) { return clamp(x, 0.0, 1.0); }
@@ -96,7 +91,7 @@ float expHash(vec2 p)
 {
     vec3 p3 = fract(p.xyx * 0.1032);
     p3 += dot(p3, p3.yzx + 9.1);
-    uint k = uint(fract((p3.x + p3.y) * p3.z) * 255.0);  // 0..254, so k mod 255 is k
+    int k = int(fract((p3.x + p3.y) * p3.z) * 255.0);  // 0..254, so k mod 255 is k
     float x = 1.0 - log2(0.5 * float(k) + 1.0) * INV_LOG2_TAIL;
     return -x * sqrt(x);  // -x^1.5
 }
@@ -124,16 +119,17 @@ vec3 noised(vec2 x, float level)
                 2.0 * du * vec2(k1 + k4 * u.y, k2 + k4 * u.x));
 }
 
-// Fractional Brownian motion with derivatives. The terrain sum weights its corners more
-// strongly in the low octaves (level 3 falling to 0.54); the detail sum keeps the level
-// of the last terrain octave throughout.
-vec3 fbmd(vec2 x, int octaves, bool levelled)
+// Fractional Brownian motion with derivatives over the first `octaves` of `limit` octaves.
+// The terrain sum weights its corners more strongly in the low octaves (level 3 falling to
+// 0.54); the detail sum keeps the level of the last terrain octave throughout.
+vec3 fbmd(vec2 x, int octaves, int limit, bool levelled)
 {
     float value = 0.0;
     vec2 derivative = vec2(0.0);
     float amplitude = FIRST_AMPLITUDE;
     mat2 m = mat2(1.0);
-    for (int i = 0; i < octaves; ++i) {
+    for (int i = 0; i < limit; ++i) {
+        if (i >= octaves) break;
         float fall = 1.0 - float(i) / 8.0;
         float level = levelled ? 0.5 + 2.5 * fall * fall : DETAIL_LEVEL;
         vec3 n = noised(x, level);
@@ -146,9 +142,31 @@ vec3 fbmd(vec2 x, int octaves, bool levelled)
     return vec3(value, derivative);
 }
 
+// Far away the finest octaves move the ground by less than the marches resolve there: the
+// distance seen by a ray that has come lodDistance from the eye leaves out the last one to
+// four octaves and adds their mean instead. Octave i's corner values lie in [0.1 - level,
+// 0.1] times a hash in [0, 1), so it moves the ground by at most HEIGHT_AMPLITUDE *
+// amplitude * level around its mean (the mean of expHash over its 255 steps is -0.1167).
+// A tail of octaves is dropped where its spread is below LOD_TOLERANCE times the distance,
+// twice the march's stop band; the pictures differ from the full sum by a fraction of a
+// grey level on average, in single pixels along the fine relief. The refinement steps and
+// every normal take the full sum.
+const float LOD_TOLERANCE = 2.0 * MARCH_PRECISION;
+// The spreads of the octave tails from 7, 6, 5 and 4 on, and the sums of their means.
+const vec4 DROP_BEYOND = vec4(2.052, 6.593, 17.308, 43.044) / LOD_TOLERANCE;
+const vec4 DROPPED_MEAN = vec4(-0.00733, -0.020846, -0.045995, -0.093181);
+
+float fbmValue(vec2 x, float lodDistance)
+{
+    bvec4 drop = greaterThan(vec4(lodDistance), DROP_BEYOND);
+    int dropped = int(drop.x) + int(drop.y) + int(drop.z) + int(drop.w);
+    float mean = dropped == 0 ? 0.0 : DROPPED_MEAN[dropped - 1];
+    return fbmd(x, TERRAIN_OCTAVES - dropped, TERRAIN_OCTAVES, true).x + mean;
+}
+
 vec3 detail(vec2 x)
 {
-    return fbmd(x, DETAIL_OCTAVES, false);
+    return fbmd(x, DETAIL_OCTAVES, DETAIL_OCTAVES, false);
 }
 
 // Vertical distance from p down to the land (negative below it), from the noise sum there.
@@ -160,18 +178,18 @@ float groundDistance(vec3 p, float sum)
 // The distance and the land's normal.
 float fTerrain(vec3 p, out vec3 normal)
 {
-    vec3 s = fbmd(p.xz * HEIGHT_SCALE, TERRAIN_OCTAVES, true);
+    vec3 s = fbmd(p.xz * HEIGHT_SCALE, TERRAIN_OCTAVES, TERRAIN_OCTAVES, true);
     s.yz *= HEIGHT_SCALE * HEIGHT_AMPLITUDE;
     s.z += NORMAL_TILT;
     normal = normalize(vec3(s.y, 1.0, s.z));
     return groundDistance(p, s.x);
 }
 
-// The distance alone: the steps of the marches use only this, and the compiler drops the
-// slope arithmetic from it.
-float fTerrainDistance(vec3 p)
+// The distance alone, at the detail a ray that has come lodDistance from the eye resolves:
+// the steps of the marches use only this, and the compiler drops the slope arithmetic.
+float fTerrainDistance(vec3 p, float lodDistance)
 {
-    return groundDistance(p, fbmd(p.xz * HEIGHT_SCALE, TERRAIN_OCTAVES, true).x);
+    return groundDistance(p, fbmValue(p.xz * HEIGHT_SCALE, lodDistance));
 }
 
 // The scene: land and the water plane at height 0, whichever is nearer below p.
@@ -187,9 +205,9 @@ float geometry(vec3 p, out Probe probe)
     return d;
 }
 
-float geometryDistance(vec3 p)
+float geometryDistance(vec3 p, float lodDistance)
 {
-    return min(p.y, fTerrainDistance(p));
+    return min(p.y, fTerrainDistance(p, lodDistance));
 }
 
 // Width of one pixel at distance t.
@@ -202,23 +220,28 @@ float intersect(vec3 ro, vec3 rd, out Probe probe)
 {
     float t = 1.0;
     for (int i = 0; i < MARCH_STEPS; ++i) {
-        float d = geometryDistance(ro + t * rd);
+        float d = geometryDistance(ro + t * rd, t);
         if (d < MARCH_PRECISION * t || t > CMAX) break;
         t += d;
     }
-    for (int i = 0; i < REFINE_STEPS; ++i) t += geometry(ro + t * rd, probe) - pixelFootprint(t);
+    // Only the last step's probe is kept, so the others take the distance alone.
+    for (int i = 1; i < REFINE_STEPS; ++i) t += geometryDistance(ro + t * rd, 0.0) - pixelFootprint(t);
+    t += geometry(ro + t * rd, probe) - pixelFootprint(t);
     if (t >= CMAX - 1.0) probe.object = OBJECT_SKY;
     return t;
 }
 
-// Soft shadow toward rd: 0 in shadow, growing with the clearance of the ray.
-float calcShadow(vec3 ro, vec3 rd, float extra)
+// Soft shadow toward rd: 0 in shadow, growing with the clearance of the ray. ro lies
+// eyeDistance from the eye. The penumbra estimate is 4 d / t, so a ground error of
+// LOD_TOLERANCE times 4 t moves it by at most 0.08: the ray needs less detail as it
+// travels, as well as far from the eye.
+float calcShadow(vec3 ro, vec3 rd, float extra, float eyeDistance)
 {
     ro += rd;
     float t = 0.1;
     float m = 1e9;
     for (int i = 0; i < SHADOW_STEPS; ++i) {
-        float d = geometryDistance(ro + t * rd);
+        float d = geometryDistance(ro + t * rd, max(eyeDistance, 4.0 * t));
         m = min(m, 4.0 * (d - 0.01) / t);
         if (t > SHADOW_REACH) break;
         if (d < 0.0001 * t) return 0.0;
@@ -262,26 +285,6 @@ vec3 bump(sampler2D tex, vec3 q, vec3 n, float k)
     return normalize(n + k * g);
 }
 
-// One breaking foam band: x is the shore weight, c how far out the water is, time the phase.
-float wave(float x, float c, float time)
-{
-    float q = 0.25 * time;
-    float f = fract(q);
-    float o = sin(f * WAVE_PI + 0.5);
-    o *= o;
-    float arg = o + x * WAVE_PI - 2.0 * (f * WAVE_PI - o);
-    x *= clamp01(-0.12 + 0.2 * sin(arg));
-    x *= c * c * WAVE_GAIN;
-    float fade = 1.0 - min(1.0, 1.5 * fract(q + 0.4));
-    return x * fade * fade;
-}
-
-float windowDepth(vec3 p)
-{
-    vec4 q = u_WorldToClip * vec4(p, 1.0);
-    return 0.5 * (q.z / q.w) + 0.5;
-}
-
 // Colour of the surface at ro + t*rd. quality 1 adds the bump and detail normals and
 // marches the shadow finely; quality 0 (reflections) takes coarser shadow steps.
 Shade shadePoint(vec3 ro, vec3 rd, float t, int object, float ground, vec3 N, float quality)
@@ -320,7 +323,8 @@ Shade shadePoint(vec3 ro, vec3 rd, float t, int object, float ground, vec3 N, fl
     float brdf = GGX(NdotL, NdotV, NdotH, roughness, F);
     float diffuse = NdotL * INV_PI * (1.0 - F);
     vec3 sun = common_suncolor(N, s) * SUN_GAIN;
-    float fog = clamp(pow(length(rayOrigin - p), FOG_EXPONENT) * FOG_DENSITY, 0.0, 1.0);
+    float eyeDistance = length(rayOrigin - p);
+    float fog = clamp(pow(eyeDistance, FOG_EXPONENT) * FOG_DENSITY, 0.0, 1.0);
 
     vec3 ambient = AMBIENT * s.y;
     albedo = mix(albedo, vec3(0.0), sand);
@@ -328,62 +332,14 @@ Shade shadePoint(vec3 ro, vec3 rd, float t, int object, float ground, vec3 N, fl
     vec3 direct = diffuse * albedo + brdf * sun * NdotL;
 
     if (!water) {
-        float lit = clamp01(calcShadow(p + SHADOW_LIFT * N, L, 1.0 - quality));
-        return Shade(mix(indirect + lit * direct, sky, fog), windowDepth(p), N, roughness, vec2(0.0));
+        float lit = clamp01(calcShadow(p + SHADOW_LIFT * N, L, 1.0 - quality, eyeDistance));
+        return Shade(mix(indirect + lit * direct, sky, fog), common_windowDepth(p, u_WorldToClip), N, roughness, vec2(0.0));
     }
 
     vec2 w;
-    w.x = max(0.01, V.y);
-    float shore = clamp01(1.0 - coast);
-    float r = u_ScreenSize.w;
-    float phase = 0.25 * r + 0.2 * sin(r + 0.001 * p.x + 0.005 * p.z);
-    float c2 = clamp01(coast);
-    float foam = wave(shore, c2, phase) + SECOND_FOAM * wave(shore, c2, phase + 2.1);
-    w.y = c2 + foam - fog;
-    vec3 base = shore * (indirect + direct) * 0.3;
-    base = mix(base, vec3(1.5 * L.y), 2.0 * foam);
-    return Shade(mix(base, sky, fog), windowDepth(p), vec3(0.0, 1.0, 0.0), roughness, w);
+    vec3 colour = common_waterColour(p, V, L, coast, fog, indirect + direct, sky, u_ScreenSize.w, WATER, w);
+    return Shade(colour, common_windowDepth(p, u_WorldToClip), vec3(0.0, 1.0, 0.0), roughness, w);
 }
 
-// The land seen in the water, or the sky when the reflected ray climbs or runs out.
-vec3 calcReflection(vec3 ro, vec3 rd)
-{
-    ro += rd;
-    float t = 0.1;
-    vec3 normal;
-    for (int i = 0; i < REFLECTION_STEPS; ++i) {
-        vec3 q = ro + t * rd;
-        float d = fTerrainDistance(q);
-        if (t > REFLECTION_REACH || q.y > REFLECTION_CEILING) break;
-        if (d < 0.015 * t) {
-            for (int j = 0; j < REFINE_STEPS; ++j) {
-                d = fTerrain(ro + t * rd, normal);
-                t += d - pixelFootprint(t);
-            }
-            return shadePoint(ro, rd, t, OBJECT_TERRAIN, d, normal, 0.0).colour;
-        }
-        t += d + 10.0 + 20.0 * rd.y + 0.04 * t;
-    }
-    return common_sky(ro, rd, u_SunDirection);
-}
-
-void main()
-{
-    vec3 ro = rayOrigin;
-    vec3 rd = normalize(rayDirection);
-    Probe probe;
-    float t = intersect(ro, rd, probe);
-    Shade shade = shadePoint(ro, rd, t, probe.object, probe.ground, probe.normal, 1.0);
-    if (probe.object == OBJECT_WATER) {
-        vec3 refl = calcReflection(ro + t * rd, reflect(rd, shade.normal));
-        float k = clamp01(shade.w.y * mix(0.1, 1.0, pow(1.0 - shade.w.x, 5.0)));
-        shade.colour = mix(shade.colour, refl, k);
-    }
-    out_Albedo = shade.colour + DITHER * common_hash12(gl_FragCoord.xy + u_ScreenSize.w);
-    out_Specular = vec3(0.0);
-    out_Normal = 0.5 * shade.normal + 0.5;
-    out_RME = vec3(shade.roughness, 0.0, 1.0);
-    out_AO = 1.0;
-    gl_FragDepth = shade.depth;
-}
+LANDSCAPE_TERRAIN_MAIN
 #endif

@@ -24,7 +24,7 @@ layout(location = 4) out float out_AO;
 
 // The pulse bends the field: short steps keep the march on it. Shadow rays are lit once
 // they are COMMON_SHADOW_REACH (1000) away.
-const StructureMarch MARCH = StructureMarch(10000.0, 150, 10.0, 0.0, COMMON_SHADOW_HARD_NEAR);
+const StructureMarch MARCH = StructureMarch(10000.0, 150, 10.0, 0.0, COMMON_SHADOW_HARD_NEAR, 1);
 
 // The structure.
 const vec3 TOWER_CENTRE = vec3(0.0, 650.0, 0.0);

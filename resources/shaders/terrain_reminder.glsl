@@ -22,7 +22,7 @@ layout(location = 2) out vec3 out_Normal;
 layout(location = 3) out vec3 out_RME;
 layout(location = 4) out float out_AO;
 
-const StructureMarch MARCH = StructureMarch(5000.0, 150, 100.0, 0.05, COMMON_SHADOW_SOFT);
+const StructureMarch MARCH = StructureMarch(5000.0, 150, 100.0, 0.05, COMMON_SHADOW_SOFT, 1);
 
 const vec3 PILLAR_HALF_SIZE = vec3(120.0, 500.0, 120.0);
 const float GROUND_DEPTH = 100.0;  // the ground is the plane y = -100

@@ -23,7 +23,7 @@ const int OBJECT_GROUND = 0;
 const int OBJECT_STRUCTURE = 1;
 
 const vec3 SUN_DIRECTION = vec3(0.05, 0.5, 0.9);  // normalised where used
-const StructureMarch MARCH = StructureMarch(10000.0, 80, 1e9, 0.0, COMMON_SHADOW_HARD);
+const StructureMarch MARCH = StructureMarch(10000.0, 80, 1e9, 0.0, COMMON_SHADOW_HARD, 1);
 
 // Structures.
 const float REAR_WALL_PERIOD = 200.0;

@@ -26,8 +26,10 @@ layout(location = 3) out vec3 out_RME;
 layout(location = 4) out float out_AO;
 
 // Short steps: each samples the haze, lit through the shaft. Shadow rays that climb above
-// the rock's top (COMMON_SHADOW_CEILING, 800) are out in the sun.
-const StructureMarch MARCH = StructureMarch(50000.0, 150, 10.0, 0.1, COMMON_SHADOW_SOFT);
+// the rock's top (COMMON_SHADOW_CEILING, 800) are out in the sun. The haze's light is
+// marched at every fourth sample (40 units apart at most) and interpolated between: it
+// changes slowly along a ray and the haze is the mean of some hundred samples.
+const StructureMarch MARCH = StructureMarch(50000.0, 150, 10.0, 0.1, COMMON_SHADOW_SOFT, 4);
 
 // The structure.
 const vec3 ROCK_HALF_SIZE = vec3(2000.0, 800.0, 2000.0);

@@ -62,10 +62,6 @@ const float HALF_DEGREE = 0.00873;  // pi / 360: half a field-of-view degree in 
 const int SHADOW_STEPS = 10;
 const float SHADOW_REACH = 800.0;
 const float SHADOW_LIFT = 0.1;
-const int REFLECTION_STEPS = 20;
-const int REFLECTION_REFINE_STEPS = 3;
-const float REFLECTION_REACH = 4000.0;
-const float REFLECTION_CEILING = 500.0;
 
 // Shading.
 const vec3 GROUND_ALBEDO = vec3(0.2, 0.15, 0.1);
@@ -77,9 +73,7 @@ const float SUN_GAIN = 10.0;
 const float INV_PI = 0.3183099;
 const float FOG_EXPONENT = 1.67;
 const float FOG_DENSITY = 1e-8;
-const float WAVE_GAIN = 6.0;
-const float SECOND_FOAM = 0.7;
-const float WAVE_PI = 3.14159265;
+const WaterLook WATER = WaterLook(0.5, 1.0, 6.0, 0.7);  // shore, light, wave gain, second band
 const float DITHER = 0.0039;
 
 float clamp01(float x) { return clamp(x, 0.0, 1.0); }
@@ -129,7 +123,8 @@ vec3 fbmd(vec2 x, int octaves, float lacunarity, float amplitude, mat2 m, float 
 {
     float value = 0.0;
     vec2 derivative = vec2(0.0);
-    for (int i = 0; i < octaves; ++i) {
+    for (int i = 0; i < TERRAIN_OCTAVES + 1; ++i) {
+        if (i >= octaves) break;
         x.x += drift * sin(0.1 * float(i));
         vec3 n = noised(x);
         value += amplitude * n.x;
@@ -141,8 +136,20 @@ vec3 fbmd(vec2 x, int octaves, float lacunarity, float amplitude, mat2 m, float 
     return vec3(value, derivative);
 }
 
-// The land's noise sum: still while u_Choco is 0, breathing and drifting above it.
-vec3 landNoise(vec2 x)
+// Far away the finest octaves move the ground by less than the marches resolve there: the
+// distance seen by a ray that has come lodDistance from the eye leaves out the last one to
+// four of the eight octaves the land can have. Each octave's values lie in -1..1 around a
+// mean of 0, so octave i moves the ground by at most HEIGHT_AMPLITUDE times its amplitude
+// (0.565 * 0.57^i at most, with u_Choco up to 1.5). A tail is dropped where its spread is
+// below twice the march's stop band times the distance; the refinement steps and every
+// normal take the full sum.
+const float LOD_TOLERANCE = 2.0 * MARCH_PRECISION;
+// The spreads of the octave tails from 7, 6, 5 and 4 on.
+const vec4 DROP_BEYOND = vec4(4.42, 12.17, 25.76, 49.63) / LOD_TOLERANCE;
+
+// The land's noise sum, from its first `octaves` octaves at most: still while u_Choco is
+// 0, breathing and drifting above it.
+vec3 landNoise(vec2 x, int octaves)
 {
     float time = landscapeTime();
     bool moving = u_Choco > 0.0;
@@ -150,7 +157,7 @@ vec3 landNoise(vec2 x)
     mat2 m = mat2(1.0);
     m[0][0] = 1.0 + u_Choco * 0.5 * sin(0.1 * x.x + time);
     float drift = moving ? time * u_Choco * 0.01 : 0.0;
-    return fbmd(x, moving ? TERRAIN_OCTAVES + 1 : TERRAIN_OCTAVES, LACUNARITY, amplitude, m, drift);
+    return fbmd(x, min(octaves, moving ? TERRAIN_OCTAVES + 1 : TERRAIN_OCTAVES), LACUNARITY, amplitude, m, drift);
 }
 
 vec3 detail(vec2 x)
@@ -178,18 +185,20 @@ float groundDistance(vec3 p, float sum)
 // The distance and the land's normal (from the noise slopes alone).
 float fTerrain(vec3 p, out vec3 normal)
 {
-    vec3 s = landNoise(p.xz * HEIGHT_SCALE);
+    vec3 s = landNoise(p.xz * HEIGHT_SCALE, TERRAIN_OCTAVES + 1);
     s.yz *= HEIGHT_SCALE * HEIGHT_AMPLITUDE;
     s.z += NORMAL_TILT;
     normal = normalize(vec3(s.y, 1.0, s.z));
     return groundDistance(p, s.x);
 }
 
-// The distance alone: the steps of the marches use only this, and the compiler drops the
-// slope arithmetic from it.
-float fTerrainDistance(vec3 p)
+// The distance alone, at the detail a ray that has come lodDistance from the eye resolves:
+// the steps of the marches use only this, and the compiler drops the slope arithmetic.
+float fTerrainDistance(vec3 p, float lodDistance)
 {
-    return groundDistance(p, landNoise(p.xz * HEIGHT_SCALE).x);
+    bvec4 drop = greaterThan(vec4(lodDistance), DROP_BEYOND);
+    int dropped = int(drop.x) + int(drop.y) + int(drop.z) + int(drop.w);
+    return groundDistance(p, landNoise(p.xz * HEIGHT_SCALE, TERRAIN_OCTAVES + 1 - dropped).x);
 }
 
 // The scene: land and the water plane at height 0, whichever is nearer below p.
@@ -205,9 +214,9 @@ float geometry(vec3 p, out Probe probe)
     return d;
 }
 
-float geometryDistance(vec3 p)
+float geometryDistance(vec3 p, float lodDistance)
 {
-    return min(p.y, fTerrainDistance(p));
+    return min(p.y, fTerrainDistance(p, lodDistance));
 }
 
 // Width of one pixel at distance t.
@@ -221,49 +230,34 @@ float intersect(vec3 ro, vec3 rd, out Probe probe)
     probe.object = OBJECT_SKY;
     float t = 1.0;
     for (int i = 0; i < MARCH_STEPS; ++i) {
-        float d = geometryDistance(ro + t * rd);
+        float d = geometryDistance(ro + t * rd, t);
         if (d < MARCH_PRECISION * t || t > CMAX) break;
         t += d;
     }
-    for (int i = 0; i < REFINE_STEPS; ++i) t += geometry(ro + t * rd, probe) - pixelFootprint(t);
+    // Only the last step's probe is kept, so the others take the distance alone.
+    for (int i = 1; i < REFINE_STEPS; ++i) t += geometryDistance(ro + t * rd, 0.0) - pixelFootprint(t);
+    t += geometry(ro + t * rd, probe) - pixelFootprint(t);
     if (t >= CMAX - 1.0) probe.object = OBJECT_SKY;
     return t;
 }
 
-// Soft shadow toward rd: 0 in shadow, growing with the clearance of the ray.
-float calcShadow(vec3 ro, vec3 rd, float extra)
+// Soft shadow toward rd: 0 in shadow, growing with the clearance of the ray. ro lies
+// eyeDistance from the eye. The penumbra estimate is 4 d / t, so a ground error of twice
+// the stop band times 4 t moves it by at most 0.08: the ray needs less detail as it
+// travels, as well as far from the eye.
+float calcShadow(vec3 ro, vec3 rd, float extra, float eyeDistance)
 {
     ro += rd;
     float t = 0.1;
     float m = 1e9;
     for (int i = 0; i < SHADOW_STEPS; ++i) {
-        float d = geometryDistance(ro + t * rd);
+        float d = geometryDistance(ro + t * rd, max(eyeDistance, 4.0 * t));
         m = min(m, 4.0 * (d - 0.01) / t);
         if (t > SHADOW_REACH) break;
         if (d < 0.0001 * t) return 0.0;
         t += d + extra;
     }
     return m;
-}
-
-// One breaking foam band: x is the shore weight, c how far out the water is, time the phase.
-float wave(float x, float c, float time)
-{
-    float q = 0.25 * time;
-    float f = fract(q);
-    float o = sin(f * WAVE_PI + 0.5);
-    o *= o;
-    float arg = o + x * WAVE_PI - 2.0 * (f * WAVE_PI - o);
-    x *= clamp01(-0.12 + 0.2 * sin(arg));
-    x *= c * c * WAVE_GAIN;
-    float fade = 1.0 - min(1.0, 1.5 * fract(q + 0.4));
-    return x * fade * fade;
-}
-
-float windowDepth(vec3 p)
-{
-    vec4 q = u_WorldToClip * vec4(p, 1.0);
-    return 0.5 * (q.z / q.w) + 0.5;
 }
 
 // Colour of the surface at ro + t*rd. quality 1 adds the detail normals and lets the
@@ -305,70 +299,23 @@ Shade shadePoint(vec3 ro, vec3 rd, float t, int object, float ground, vec3 N, fl
     float brdf = GGX(NdotL, NdotV, NdotH, roughness, F);
     float diffuse = NdotL * INV_PI * (1.0 - F);
     vec3 sun = common_suncolor(N, s) * SUN_GAIN;
-    float fog = clamp(pow(length(rayOrigin - p), FOG_EXPONENT) * FOG_DENSITY, 0.0, 1.0);
+    float eyeDistance = length(rayOrigin - p);
+    float fog = clamp(pow(eyeDistance, FOG_EXPONENT) * FOG_DENSITY, 0.0, 1.0);
 
     vec3 ambient = AMBIENT * L.y * (2.0 + 8.0 * u_Choco);
     vec3 indirect = ambient * albedo;
     vec3 direct = diffuse * albedo + brdf * sun * NdotL;
 
     if (!water) {
-        float lit = clamp01(calcShadow(p + SHADOW_LIFT * N, L, quality));
+        float lit = clamp01(calcShadow(p + SHADOW_LIFT * N, L, quality, eyeDistance));
         vec3 colour = mix(LAND_GAIN * (indirect + lit * direct), min(vec3(1.0), sky), fog);
-        return Shade(colour, windowDepth(p), N, roughness, vec2(0.0));
+        return Shade(colour, common_windowDepth(p, u_WorldToClip), N, roughness, vec2(0.0));
     }
 
     vec2 w;
-    w.x = max(0.01, V.y);
-    float shore = clamp01(0.5 - coast);
-    float r = u_ScreenSize.w;
-    float phase = 0.25 * r + 0.2 * sin(r + 0.001 * p.x + 0.005 * p.z);
-    float c2 = clamp01(coast);
-    float foam = wave(shore, c2, phase) + SECOND_FOAM * wave(shore, c2, phase + 2.1);
-    w.y = c2 + foam - fog;
-    vec3 base = shore * (indirect + direct);
-    base = mix(base, vec3(1.5 * L.y), 2.0 * foam);
-    return Shade(mix(base, sky, fog), windowDepth(p), vec3(0.0, 1.0, 0.0), roughness, w);
+    vec3 colour = common_waterColour(p, V, L, coast, fog, indirect + direct, sky, u_ScreenSize.w, WATER, w);
+    return Shade(colour, common_windowDepth(p, u_WorldToClip), vec3(0.0, 1.0, 0.0), roughness, w);
 }
 
-// The land seen in the water, or the sky when the reflected ray climbs or runs out.
-vec3 calcReflection(vec3 ro, vec3 rd)
-{
-    ro += rd;
-    float t = 0.1;
-    vec3 normal;
-    for (int i = 0; i < REFLECTION_STEPS; ++i) {
-        vec3 q = ro + t * rd;
-        float d = fTerrainDistance(q);
-        if (t > REFLECTION_REACH || q.y > REFLECTION_CEILING) break;
-        if (d < 0.015 * t) {
-            for (int j = 0; j < REFLECTION_REFINE_STEPS; ++j) {
-                d = fTerrain(ro + t * rd, normal);
-                t += d - pixelFootprint(t);
-            }
-            return shadePoint(ro, rd, t, OBJECT_TERRAIN, d, normal, 0.0).colour;
-        }
-        t += d + 10.0 + 20.0 * rd.y + 0.04 * t;
-    }
-    return common_sky(ro, rd, u_SunDirection);
-}
-
-void main()
-{
-    vec3 ro = rayOrigin;
-    vec3 rd = normalize(rayDirection);
-    Probe probe;
-    float t = intersect(ro, rd, probe);
-    Shade shade = shadePoint(ro, rd, t, probe.object, probe.ground, probe.normal, 1.0);
-    if (probe.object == OBJECT_WATER) {
-        vec3 refl = calcReflection(ro + t * rd, reflect(rd, shade.normal));
-        float k = clamp01(shade.w.y * mix(0.1, 1.0, pow(1.0 - shade.w.x, 5.0)));
-        shade.colour = mix(shade.colour, refl, k);
-    }
-    out_Albedo = shade.colour + DITHER * common_hash12(gl_FragCoord.xy + u_ScreenSize.w);
-    out_Specular = vec3(0.0);
-    out_Normal = 0.5 * shade.normal + 0.5;
-    out_RME = vec3(shade.roughness, 0.0, 1.0);
-    out_AO = 1.0;
-    gl_FragDepth = shade.depth;
-}
+LANDSCAPE_TERRAIN_MAIN
 #endif

@@ -2,8 +2,8 @@
 # vesmarika-capture end to end: argument errors (exit 2 with the usage line), the same
 # PNG bytes from two runs at one time, a different picture at another time, a range into
 # a folder with the raw frames piped to an "ffmpeg" found on PATH (a stand-in that records
-# its arguments and input) with the soundtrack as WAV, and a clear failure when there is no
-# ffmpeg.
+# its arguments and input) with the soundtrack as WAV, a clear failure when there is no
+# ffmpeg, one frame a camera key with --camera, and the contact sheet script.
 set -u
 capture=$1
 work=$(mktemp -d)
@@ -32,6 +32,8 @@ expect_usage_error --frobnicate 3
 expect_usage_error --time 3 --out "$work/x.png" --scene 8
 expect_usage_error --time 3 --out "$work/x.png" --scene -1
 expect_usage_error --time 3 --out "$work/x.png" --scene 6x
+expect_usage_error --time 3 --out "$work/x.png" --camera 33
+expect_usage_error --time 3 --out "$work/x.png" --camera 1.5
 "$capture" --help | grep -q -- '--from A --to B' || fail "--help does not describe the options"
 "$capture" --help | grep -q -- '--scene N' || fail "--help does not describe --scene"
 
@@ -75,4 +77,11 @@ grep -A3 -x -- '-ss' "$work/args" | tr '\n' ' ' | grep -q -- "-ss 30.000000 -i $
 out=$(PATH=/nonexistent "$capture" --size 64x36 --time 30 --mp4 "$work/x.mp4" 2>&1 >/dev/null)
 [[ $? -eq 1 ]] || fail "a missing ffmpeg should end with exit code 1"
 grep -q 'ffmpeg could not be started' <<<"$out" || fail "no message for a missing ffmpeg"
+"$capture" --size 64x36 --time 30 --camera 7 --camera 15 --out "$work/keys" >/dev/null 2>&1 || fail "--camera capture failed"
+[[ -e "$work/keys/frame_00001.png" && ! -e "$work/keys/frame_00002.png" ]] || fail "two camera keys should give two frames"
+cmp -s "$work/keys/frame_00000.png" "$work/keys/frame_00001.png" && fail "camera keys 7 and 15 gave the same picture"
+
+VESMARIKA_CAPTURE=$capture bash "$(dirname "$0")/../../tools/contact-sheet.sh" --from 30 --to 34 --step 4 \
+  --size 64x36 --columns 2 "$work/sheet.png" >/dev/null || fail "the contact sheet script failed"
+[[ $(identify -format '%w' "$work/sheet.png") == $((2 * (64 + 4))) ]] || fail "the contact sheet is not two frames wide"
 echo "capture: arguments, repeatable pictures, ranges and the ffmpeg pipe behave"

@@ -103,7 +103,7 @@ TEST(TelephoneTerrain, AFogMarchThatStopsOnItsFirstStepAveragesItsOneSample) {
         "STRUCTURE_TERRAIN_STEPS\r\n"
         "void main() {\r\n"
         "    float fog;\r\n"
-        "    StructureMarch march = StructureMarch(50000.0, 150, 10.0, 1.0, COMMON_SHADOW_SOFT);\r\n"
+        "    StructureMarch march = StructureMarch(50000.0, 150, 10.0, 1.0, COMMON_SHADOW_SOFT, 1);\r\n"
         "    float t = common_structureMarch(rayOrigin, normalize(rayDirection), march, vec3(0, 1, 0), fog);\r\n"
         "    out_Albedo = vec3(fog, t, 0.2 * common_fbm3(0.1 * (rayOrigin + normalize(rayDirection)), u_ScreenSize.w));\r\n"
         "    gl_FragDepth = 0.5;\r\n"

@@ -13,6 +13,7 @@
 #include "music/song_player.h"
 #include "music/wav_writer.h"
 #include "platform/gl.h"
+#include "scenes/camera.h"
 #include "scenes/show.h"
 
 #include <png.h>
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <spawn.h>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,7 +39,7 @@ namespace {
 
 const char* const kUsage =
     "usage: vesmarika-capture [--size WxH] (--time T [--time T ...] | --from A --to B [--fps N])\n"
-    "                         [--scene N] [--timings] [--out PATH] [--mp4 PATH] [--wav PATH] [--gl-debug]";
+    "                         [--scene N] [--camera K] [--timings] [--out PATH] [--mp4 PATH] [--wav PATH] [--gl-debug]";
 
 const char* const kHelp =
     "Renders the show at chosen times with a virtual clock and writes what the window shows.\n"
@@ -49,6 +51,10 @@ const char* const kHelp =
     "  --scene N      draw scene N (0 to 7) whatever the scene_idx track says, e.g. the\n"
     "                 scenes the show never selects (1, 5, 7); everything else still\n"
     "                 follows the tracks at the captured times\n"
+    "  --camera K     look through camera key K (0 to 32) with no offsets, whatever the\n"
+    "                 camera tracks say; repeat for more keys: each time is then captured\n"
+    "                 once through each key, in order (with --scene, for choosing the keys\n"
+    "                 that frame a scene)\n"
     "  --timings      after each frame print \"timing: scene S ms, post P ms\" (the GL work\n"
     "                 of the scene and of the post chain, each waited for), and the medians\n"
     "                 at the end\n"
@@ -76,6 +82,8 @@ struct Options {
     const char* mp4 = nullptr;
     const char* wav = nullptr;
     int scene = -1;  // -1: the scene scene_idx picks
+    std::vector<int> cameras;       // --camera keys; none: the key cam_idx picks, with the offsets
+    std::vector<int> frameCameras;  // the key of each captured frame, when cameras were given
     bool timings = false;
     bool glDebug = false;
 };
@@ -94,9 +102,12 @@ double parseSeconds(const char* text) {
     return value;
 }
 
-int parseScene(const char* text) {
-    if (text[0] < '0' || text[0] > '7' || text[1]) usageError("not a scene index (0 to 7): ", text);
-    return text[0] - '0';
+int parseIndex(const char* text, int last, const char* problem) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end || errno || value < 0 || value > last) usageError(problem, text);
+    return int(value);
 }
 
 void parseSize(const char* text, Options* options) {
@@ -133,7 +144,8 @@ Options parseArguments(int argc, char** argv) {
         else if (!std::strcmp(option, "--fps")) {
             o.fps = parseSeconds(value);
             if (!(o.fps >= 1 && o.fps <= 1000)) usageError("frames per second must be 1 to 1000: ", value);
-        } else if (!std::strcmp(option, "--scene")) o.scene = parseScene(value);
+        } else if (!std::strcmp(option, "--scene")) o.scene = parseIndex(value, kSceneCount - 1, "not a scene index (0 to 7): ");
+        else if (!std::strcmp(option, "--camera")) o.cameras.push_back(parseIndex(value, kCameraKeyCount - 1, "not a camera key (0 to 32): "));
         else if (!std::strcmp(option, "--out")) o.out = value;
         else if (!std::strcmp(option, "--mp4")) o.mp4 = value;
         else if (!std::strcmp(option, "--wav")) o.wav = value;
@@ -150,6 +162,12 @@ Options parseArguments(int argc, char** argv) {
         if (count > kMaxFrames) usageError("too many frames in the range");
         for (int k = 0; k < int(count); ++k) o.times.push_back(o.from + double(k) / o.fps);
     }
+    if (!o.cameras.empty())  // every time once through each key
+        for (double time : std::exchange(o.times, {}))
+            for (int key : o.cameras) {
+                o.times.push_back(time);
+                o.frameCameras.push_back(key);
+            }
     if (o.times.empty() && !o.wav) usageError("no time to capture: give --time or --from/--to");
     if (!o.times.empty() && !o.out && !o.mp4) usageError("nothing to write the frames to: give --out or --mp4");
     return o;
@@ -295,6 +313,7 @@ int main(int argc, char** argv) {
     if (o.timings) setFrameTimings(&timings);
     for (size_t i = 0; i < o.times.size() && result == 0; ++i) {
         clock = o.times[i];
+        if (!o.frameCameras.empty()) overrideCamera(o.frameCameras[i]);
         renderFrame();
         if (o.timings) {
             std::printf("timing: scene %.1f ms, post %.1f ms\n", timings.sceneMs, timings.postMs);
