@@ -42,11 +42,7 @@ void createLensFlares() {
     const int w = windowWidth / 2, h = windowHeight / 2;
     const TextureFormat format = {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, w, h};
     createRenderTarget(&flareTarget, w, h, &format, 1, false, false, -1);
-    // The streak passes read their own targets 22 times a pixel, eight times a frame: half
-    // floats cost a software rasteriser a third less per read than the packed 11/10-bit
-    // floats, and they only hold the streaks more precisely.
-    const TextureFormat streakFormat = {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, w, h};
-    for (RenderTarget& target : streakTargets) createRenderTarget(&target, w, h, &streakFormat, 1, false, false, -1);
+    for (RenderTarget& target : streakTargets) createRenderTarget(&target, w, h, &format, 1, false, false, -1);
 
     buildEmbeddedProgram(&ghostProgram,
                          {"common_noise.glsl", "common_uniforms.glsl", "common_functions.glsl", "pp_flares_pass1.glsl"});

@@ -2,8 +2,7 @@
 //
 // Ghosts and a halo mirrored through the screen centre are gathered from bloom level 0
 // into a half-size image; horizontal streaks grow from the shaded image by eight passes
-// of a biased blur, only below the silo_door height, in a pair of half-size half-float
-// images.
+// of a biased blur, only below the silo_door height.
 //
 //   createLensFlares()    creates the half-size flare and streak targets, builds the ghost
 //                         and streak programs and binds the twelve lens tracks (start-up).
