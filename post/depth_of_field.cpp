@@ -19,6 +19,7 @@ ShaderProgram blurProgram;
 RenderTarget cocTarget;
 RenderTarget dofBlurTarget;
 RenderTarget dofResultTarget;
+uint32_t resultTexture;  // dofResultTarget, or the input where the passes change nothing
 
 constexpr int kInfoLocation = 200;  // mask: Info; blur: blurInfo1
 constexpr int kBlurInfo2Location = 201;
@@ -52,6 +53,7 @@ void createDepthOfField() {
     createRenderTarget(&cocTarget, w, h, coc, 1, false, false, -1);
     createRenderTarget(&dofBlurTarget, w, h, blur, 2, false, false, -1);
     createRenderTarget(&dofResultTarget, w, h, &colour, 1, false, false, -1);
+    resultTexture = texture(&dofResultTarget, 0);
 
     // The variables keep their values until the first update.
     DepthOfFieldVariables& v = depthOfFieldVariables;
@@ -66,6 +68,15 @@ void createDepthOfField() {
 
 void applyDepthOfField(uint32_t colourTexture, uint32_t distanceTexture) {
     const DepthOfFieldVariables& v = depthOfFieldVariables;
+
+    // With one sample per line every line blur returns the pixel itself: the passes give
+    // c, 2c and then (c + 2c) / 3, which rounds back to c in the 11/10-bit format the
+    // input already has. The input is the result, exactly, and the passes are skipped.
+    if (truncateToInt(v.samples) <= 1) {
+        resultTexture = colourTexture;
+        return;
+    }
+    resultTexture = texture(&dofResultTarget, 0);
 
     beginPass(&cocTarget);
     if (usePassProgram(&maskProgram)) {
@@ -95,4 +106,4 @@ void applyDepthOfField(uint32_t colourTexture, uint32_t distanceTexture) {
     drawFullScreenQuad();
 }
 
-uint32_t depthOfFieldTexture() { return texture(&dofResultTarget, 0); }
+uint32_t depthOfFieldTexture() { return resultTexture; }

@@ -8,8 +8,11 @@
 //   createDepthOfField()        builds the mask and blur programs and the three targets at
 //                               window size, and binds dof_plane, dof_coc, dof_scale, dof_n
 //                               (start-up).
-//   applyDepthOfField(colour, distance)  runs the three passes on those textures.
-//   depthOfFieldTexture()       the result (R11F_G11F_B10F, window size).
+//   applyDepthOfField(colour, distance)  runs the three passes on those textures; with
+//                               dof_n at most 1 they would give back the colour exactly, so
+//                               they are skipped and the colour texture is the result.
+//   depthOfFieldTexture()       the result of the last applyDepthOfField (R11F_G11F_B10F,
+//                               window size): dofResultTarget's texture or that colour.
 #pragma once
 #include <cstdint>
 

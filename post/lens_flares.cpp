@@ -10,6 +10,8 @@
 #include "scenes/camera.h"
 #include "sync/sync.h"
 
+#include <cmath>
+
 LensFlareVariables lensFlareVariables;
 
 namespace {
@@ -93,17 +95,32 @@ void renderLensFlares(uint32_t shadedColour, const uint32_t* bloomLevels, int co
     glUniform1f(kYOffsetLocation, v.streakYOffset);
     glUniform1f(kYWeightLocation, v.streakYWeight);
     glUniform1f(kDoorLocation, postVariables.siloDoor);
-    // Ping-pong: each pass reads what the previous one wrote.
+    // Rows at or above the door come out black: both targets are cleared once and every
+    // pass draws only the rows below the door (the shader itself blacks out the row or
+    // two the scissor keeps above it). Ping-pong: each pass reads what the previous wrote.
+    for (const RenderTarget& target : streakTargets) beginPass(&target);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, streakTargets[0].width, streakRows(postVariables.siloDoor, streakTargets[0].height));
     uint32_t input = shadedColour;
     for (int pass = 0; pass < kStreakPasses; ++pass) {
         const RenderTarget& target = streakTargets[pass % 2];
-        beginPass(&target);
+        bindRenderTarget(&target, GL_FRAMEBUFFER);
         bindTexture2D(0, input);
         drawFullScreenQuad();
         input = texture(&target, 0);
     }
+    glDisable(GL_SCISSOR_TEST);
     lastStreakTexture = input;
     unbindCommon();
+}
+
+int streakRows(float door, int height) {
+    if (!(door > 0.0f)) return 0;
+    if (door >= 1.0f) return height;
+    // Row y streaks while its centre (y + 0.5) / height lies below the door; one more row
+    // covers the rounding of the interpolated coordinate.
+    const int rows = int(std::ceil(door * float(height))) + 1;
+    return rows < height ? rows : height;
 }
 
 uint32_t lensFlareTexture() { return texture(&flareTarget, 0); }

@@ -9,6 +9,9 @@
 //   renderLensFlares(shadedColour, bloomLevels, count)  both images, once per frame; with
 //                         fewer than one ghost, or the door at or below 0, the image is
 //                         cleared to black and its passes are skipped.
+//   streakRows(door, height)  how many rows from the bottom of a streak image of `height`
+//                         rows the streak passes draw: every row whose centre lies below
+//                         the door (0 for a closed door, all from 1 up).
 //   lensFlareTexture()    the ghost and halo image.
 //   streakTexture()       the streak image written last.
 #pragma once
@@ -33,5 +36,6 @@ extern LensFlareVariables lensFlareVariables;
 
 void createLensFlares();
 void renderLensFlares(uint32_t shadedColour, const uint32_t* bloomLevels, int count);
+int streakRows(float door, int height);
 uint32_t lensFlareTexture();
 uint32_t streakTexture();

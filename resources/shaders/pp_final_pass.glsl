@@ -31,13 +31,19 @@ const vec2 CENTRE = vec2(0.5);
 const float GAMMA = 0.45;
 const float DITHER = 2.0 / 255.0;
 
+// The full-size images are read at this pixel's own texel where the read falls on its centre.
+ivec2 Pixel()
+{
+    return ivec2(gl_FragCoord.xy);
+}
+
 // The dirty-lens texture with its channels pulled apart toward the centre.
 vec3 DirtyLens(vec2 uv)
 {
     vec2 d = CENTRE - uv;
-    vec3 t0 = texture(dirtyTex, uv).rgb;
-    vec3 t1 = texture(dirtyTex, uv + 0.005 * d).rgb;
-    vec3 t2 = texture(dirtyTex, uv + 0.01 * d).rgb;
+    vec3 t0 = texelFetch(dirtyTex, Pixel(), 0).rgb;
+    vec3 t1 = textureLod(dirtyTex, uv + 0.005 * d, 0.0).rgb;
+    vec3 t2 = textureLod(dirtyTex, uv + 0.01 * d, 0.0).rgb;
     return 3.0 * vec3(0.66 * t0.r + 0.33 * t1.r, 0.33 * t1.g + 0.66 * t2.g, 0.66 * t2.b);
 }
 
@@ -45,46 +51,40 @@ vec3 DirtyLens(vec2 uv)
 vec3 ChromaticAberration(vec2 uv)
 {
     vec2 delta = (CENTRE - uv) * u_ChromaticAbbScale / u_ScreenSize.xy;
-    vec3 t0 = texture(dofTexture, uv).rgb;
-    vec3 t1 = texture(dofTexture, uv + 0.77 * delta).rgb;
-    vec3 t2 = texture(dofTexture, uv + 1.33 * delta).rgb;
-    vec3 t3 = texture(dofTexture, uv + 2.16 * delta).rgb;
+    vec3 t0 = texelFetch(dofTexture, Pixel(), 0).rgb;
+    vec3 t1 = textureLod(dofTexture, uv + 0.77 * delta, 0.0).rgb;
+    vec3 t2 = textureLod(dofTexture, uv + 1.33 * delta, 0.0).rgb;
+    vec3 t3 = textureLod(dofTexture, uv + 2.16 * delta, 0.0).rgb;
     return vec3(0.64 * t0.r + 0.36 * t1.r, 0.36 * t1.g + 0.66 * t2.g, 0.66 * t2.b + 0.36 * t3.b);
 }
 
-// Grades 1..5; any other id leaves the colour as it is.
+// Grades 1..5; any other id leaves the colour as it is. A software rasteriser runs every
+// branch even of a uniform switch, so the three grades that raise to a power share one pow.
 vec3 Grade(vec3 cl, int id, vec2 uv)
 {
-    switch (id) {
-    case 1:
+    if (id < 1 || id > 5) return cl;
+    if (id == 4) return mix(cl, vec3(length(cl)), 0.2);
+    if (id <= 2) {
         cl.gb *= uv.y * 0.7;
-        return pow(cl, vec3(1.1));
-    case 2:
-        cl.gb *= uv.y * 0.7;
-        return pow(cl, vec3(1.2)) * 1.5;
-    case 3:
+    } else if (id == 3) {
         cl.rg *= mix(vec2(0.9), uv.y * vec2(0.6, 1.0), 0.5);
-        return pow(cl, vec3(1.2)) * 1.5;
-    case 4:
-        return mix(cl, vec3(length(cl)), 0.2);
-    case 5:
+    } else {
         cl.gb *= 0.4 + uv.y * 0.8;
-        return cl * 1.5;
-    default:
-        return cl;
     }
+    if (id <= 3) cl = pow(cl, vec3(id == 1 ? 1.1 : 1.2));
+    return id == 1 ? cl : cl * 1.5;
 }
 
 void main()
 {
-    vec3 overlay = texture(lensOverlay, UV).rgb;
+    vec3 overlay = texelFetch(lensOverlay, Pixel(), 0).rgb;
 
-    vec3 bloom = vec3(0.0);
-    for (int i = 0; i < BLOOM_LEVELS; ++i) bloom += texture(bloomTexture[i], UV).rgb;
+    vec3 bloom = texelFetch(bloomTexture[0], Pixel(), 0).rgb;
+    for (int i = 1; i < BLOOM_LEVELS; ++i) bloom += textureLod(bloomTexture[i], UV, 0.0).rgb;
     bloom = bloom / float(BLOOM_LEVELS) * (0.1 * DirtyLens(UV) + 0.9);
 
-    vec3 ff = texture(lensFlareTexture, UV).rgb;
-    vec3 flares = mix(ff, overlay * ff * 2.0, 0.5) + texture(streakTexture, UV).rgb;
+    vec3 ff = textureLod(lensFlareTexture, UV, 0.0).rgb;
+    vec3 flares = mix(ff, overlay * ff * 2.0, 0.5) + textureLod(streakTexture, UV, 0.0).rgb;
 
     vec3 cl = ChromaticAberration(UV) + bloom + flares;
 
@@ -100,7 +100,7 @@ void main()
     float h = common_hash(vec3(UV.x, UV.y, u_ScreenSize.w));
     vec2 offset = vec2(h, -u_ScreenSize.w * h);
     vec2 scale = vec2(textureSize(dofTexture, 0)) / vec2(textureSize(noiseTexture, 0));
-    cl *= 1.0 + DITHER * texture(noiseTexture, UV * scale * 2.0 + offset).r;
+    cl *= 1.0 + DITHER * textureLod(noiseTexture, UV * scale * 2.0 + offset, 0.0).r;
 
     out_Color = vec4(cl, 1.0);
 }

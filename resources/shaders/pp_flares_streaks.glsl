@@ -24,11 +24,11 @@ layout(location = 0) out vec3 out_Color;
 // The centre tap unbiased, the side taps with Bias taken off (never below 0).
 vec3 StreakBlur(vec2 uv, vec2 tapStep)
 {
-    vec3 sum = Weight * texture(colorTexture1, uv).rgb;
+    vec3 sum = Weight * textureLod(colorTexture1, uv, 0.0).rgb;
     for (int i = 1; i <= NumSamples; ++i) {
         vec2 offset = float(i) * tapStep;
-        vec3 right = max(texture(colorTexture1, uv + offset).rgb - Bias, 0.0);
-        vec3 left = max(texture(colorTexture1, uv - offset).rgb - Bias, 0.0);
+        vec3 right = max(textureLod(colorTexture1, uv + offset, 0.0).rgb - Bias, 0.0);
+        vec3 left = max(textureLod(colorTexture1, uv - offset, 0.0).rgb - Bias, 0.0);
         sum += Weight * exp(-float(i) * SampleAtt) * (right + left);
     }
     return sum;

@@ -18,13 +18,21 @@ const float REDUCE_MUL = 1.0 / 8.0;
 const float REDUCE_MIN = 1.0 / 128.0;
 const float SPAN_MAX = 8.0;
 
+// The image at the texel under window pixel p (clamped to the edge, as the sampler would).
+vec3 Texel(ivec2 p)
+{
+    return texelFetch(colorTexture, clamp(p, ivec2(0), textureSize(colorTexture, 0) - 1), 0).rgb;
+}
+
 vec3 Fxaa(vec2 f, vec2 v)
 {
-    vec3 rgbM = texture(colorTexture, f * v).rgb;
-    vec3 rgbNW = texture(colorTexture, (f + vec2(-1.0, -1.0)) * v).rgb;
-    vec3 rgbNE = texture(colorTexture, (f + vec2(1.0, -1.0)) * v).rgb;
-    vec3 rgbSW = texture(colorTexture, (f + vec2(-1.0, 1.0)) * v).rgb;
-    vec3 rgbSE = texture(colorTexture, (f + vec2(1.0, 1.0)) * v).rgb;
+    // The centre and its diagonal neighbours lie on texel centres: read them directly.
+    ivec2 pixel = ivec2(f);
+    vec3 rgbM = Texel(pixel);
+    vec3 rgbNW = Texel(pixel + ivec2(-1, -1));
+    vec3 rgbNE = Texel(pixel + ivec2(1, -1));
+    vec3 rgbSW = Texel(pixel + ivec2(-1, 1));
+    vec3 rgbSE = Texel(pixel + ivec2(1, 1));
     float lumaM = dot(rgbM, LUMA);
     float lumaNW = dot(rgbNW, LUMA);
     float lumaNE = dot(rgbNE, LUMA);
@@ -39,10 +47,10 @@ vec3 Fxaa(vec2 f, vec2 v)
     dir = clamp(dir * rcpDirMin, -SPAN_MAX, SPAN_MAX) * v;
 
     vec2 uv = f * v;
-    vec3 rgbA = 0.5 * (texture(colorTexture, uv + dir * (1.0 / 3.0 - 0.5)).rgb +
-                       texture(colorTexture, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
-    vec3 rgbB = 0.5 * rgbA + 0.25 * (texture(colorTexture, uv - 0.5 * dir).rgb +
-                                     texture(colorTexture, uv + 0.5 * dir).rgb);
+    vec3 rgbA = 0.5 * (textureLod(colorTexture, uv + dir * (1.0 / 3.0 - 0.5), 0.0).rgb +
+                       textureLod(colorTexture, uv + dir * (2.0 / 3.0 - 0.5), 0.0).rgb);
+    vec3 rgbB = 0.5 * rgbA + 0.25 * (textureLod(colorTexture, uv - 0.5 * dir, 0.0).rgb +
+                                     textureLod(colorTexture, uv + 0.5 * dir, 0.0).rgb);
     float lumaB = dot(rgbB, LUMA);
     return (lumaB < lumaMin || lumaB > lumaMax) ? rgbA : rgbB;
 }

@@ -37,8 +37,8 @@ vec3 BoxBlur(vec2 dir, sampler2D tex)
     float count = 1.0;
     for (int i = 1; i < NumSamples; ++i) {
         vec2 uv = UV + float(i) * dir;
-        if (texture(cocTexture, uv).r + COC_SLACK >= c0) {
-            sum += texture(tex, uv).rgb;
+        if (textureLod(cocTexture, uv, 0.0).r + COC_SLACK >= c0) {
+            sum += textureLod(tex, uv, 0.0).rgb;
             count += 1.0;
         }
     }

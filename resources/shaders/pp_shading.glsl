@@ -51,35 +51,74 @@ vec3 DoLighting(vec3 p, vec3 n, vec3 albedo, float roughness, float metallic, fl
     return (1.0 - shadow) * direct;
 }
 
+// One sample of the G-buffer as the lighting reads it.
+struct GSample {
+    vec3 albedo;
+    vec3 rme;
+    float depth;
+    vec3 normal;
+    float ao;
+};
+
+GSample FetchSample(ivec2 pixel, int i)
+{
+    GSample s;
+    s.albedo = texelFetch(uAlbedoTex, pixel, i).rgb;
+    s.rme = texelFetch(uRMETex, pixel, i).rgb;
+    s.depth = texelFetch(uDepthTex, pixel, i).r;
+    s.normal = 2.0 * texelFetch(uNormalTex, pixel, i).rgb - 1.0;
+    s.ao = texelFetch(uAOTex, pixel, i).r;
+    return s;
+}
+
+bool SameSample(GSample a, GSample b)
+{
+    return a.albedo == b.albedo && a.rme == b.rme && a.depth == b.depth && a.normal == b.normal && a.ao == b.ao;
+}
+
+// The lit colour of one sample and its radial distance from the camera.
+vec3 ShadeSample(GSample s, out float dist)
+{
+    vec4 world = u_ClipToWorld * vec4(2.0 * UV - 1.0, 2.0 * s.depth - 1.0, 1.0);
+    vec3 p = world.xyz / world.w;
+    dist = distance(u_CameraPosition, p);
+    if (s.rme.z > 0.0) return s.albedo;
+    vec3 lit = DoLighting(p, s.normal, s.albedo, s.rme.x, s.rme.y, 0.0) * s.ao;
+    if (uFogExponent > 0.0) {
+        float fog = clamp(pow(dist * FOG_DENSITY, uFogExponent), 0.0, 1.0);
+        lit = mix(lit, FOG_COLOR, fog);
+    }
+    return lit;
+}
+
 void main()
 {
     ivec2 pixel = ivec2(int(u_ScreenSize.x * UV.x), int(u_ScreenSize.y * UV.y));
-    vec3 colour = vec3(0.0);
-    vec3 normalSum = vec3(0.0);
-    float distanceSum = 0.0;
+    GSample first = FetchSample(pixel, 0);
+    bool uniformPixel = true;
+    for (int i = 1; i < NumSamples; ++i) uniformPixel = uniformPixel && SameSample(FetchSample(pixel, i), first);
 
-    for (int i = 0; i < NumSamples; ++i) {
-        vec3 albedo = texelFetch(uAlbedoTex, pixel, i).rgb;
-        vec3 rme = texelFetch(uRMETex, pixel, i).rgb;
-        float depth = texelFetch(uDepthTex, pixel, i).r;
-        vec3 normal = 2.0 * texelFetch(uNormalTex, pixel, i).rgb - 1.0;
-
-        vec4 world = u_ClipToWorld * vec4(2.0 * UV - 1.0, 2.0 * depth - 1.0, 1.0);
-        vec3 p = world.xyz / world.w;
-        float dist = distance(u_CameraPosition, p);
-
-        if (rme.z > 0.0) {
-            colour += albedo;
-        } else {
-            vec3 lit = DoLighting(p, normal, albedo, rme.x, rme.y, 0.0) * texelFetch(uAOTex, pixel, i).r;
-            if (uFogExponent > 0.0) {
-                float fog = clamp(pow(dist * FOG_DENSITY, uFogExponent), 0.0, 1.0);
-                lit = mix(lit, FOG_COLOR, fog);
-            }
-            colour += lit;
-        }
-        normalSum += normal;
+    // Away from edges the four samples are one: shade it once and add it four times, the
+    // same sums in the same order as shading each sample.
+    float firstDist;
+    vec3 firstColour = ShadeSample(first, firstDist);
+    vec3 colour = firstColour;
+    vec3 normalSum = first.normal;
+    float distanceSum = firstDist;
+    int shadedSamples = uniformPixel ? 1 : NumSamples;
+    for (int i = 1; i < shadedSamples; ++i) {
+        GSample s = FetchSample(pixel, i);
+        float dist;
+        colour += ShadeSample(s, dist);
+        normalSum += s.normal;
         distanceSum += dist;
+    }
+    if (uniformPixel) {
+        for (int i = 1; i < NumSamples; ++i) {
+            colour += firstColour;
+            normalSum += first.normal;
+            distanceSum += firstDist;
+        }
     }
 
     out_Color = colour / float(NumSamples);

@@ -1,4 +1,4 @@
-// Depth of field: a zero circle and a sample count below 1 return the input exactly;
+// Depth of field: a zero circle and a sample count below 2 return the input exactly;
 // a blurred background never takes the colour of a sharp foreground.
 #include "post_test_support.h"
 
@@ -39,7 +39,8 @@ TEST(PostDepthOfField, NoBlurReturnsTheInputExactly) {
     struct Case {
         float maxCoc, samples;
     };
-    for (const Case c : {Case{0.0f, 8.0f}, Case{3.0f, 0.0f}, Case{3.0f, 0.9f}, Case{3.0f, -2.0f}}) {
+    for (const Case c : {Case{0.0f, 8.0f}, Case{3.0f, 0.0f}, Case{3.0f, 0.9f}, Case{3.0f, -2.0f}, Case{3.0f, 1.0f},
+                         Case{3.0f, 1.9f}}) {
         SCOPED_TRACE(testing::Message() << "dof_coc " << c.maxCoc << " dof_n " << c.samples);
         quietVariables();
         depthOfFieldVariables.maxCoc = c.maxCoc;

@@ -75,3 +75,24 @@ TEST(PostFlares, StreaksOnlyBelowTheDoor) {
     const std::vector<float> all = readTexture(streakTexture(), 3);
     for (int y = 0; y < h; ++y) EXPECT_GT(rowMaximum(all, w, y), 0.0f) << "row " << y;
 }
+
+TEST(PostFlares, StreakPassesDrawEveryRowBelowTheDoor) {
+    struct Case {
+        float door;
+        int height, rows;
+    };
+    const Case cases[] = {
+        {-1.0f, 360, 0}, {0.0f, 360, 0},   {0.001f, 360, 2},  {0.5f, 360, 181},
+        {0.75f, 90, 69}, {0.999f, 360, 360}, {1.0f, 360, 360}, {7.0f, 45, 45},
+    };
+    for (const Case& c : cases) {
+        const int rows = streakRows(c.door, c.height);
+        EXPECT_EQ(rows, c.rows) << c.door;
+        // Every row whose centre lies below the door is drawn.
+        for (int y = 0; y < c.height; ++y) {
+            if ((float(y) + 0.5f) / float(c.height) < c.door) {
+                EXPECT_LT(y, rows) << c.door << " row " << y;
+            }
+        }
+    }
+}

@@ -8,7 +8,10 @@
 // gold and a red sphere, a glowing sphere and a sky with a sun disc), draws the title into
 // the text target, opens the streak door to 0.6 and renders. Prints the median time per
 // frame of the whole chain and of each pass (glFinish before and after each measured
-// call), then writes the window's picture as a binary PPM when a path is given.
+// call), then writes the window's picture as a binary PPM when a path is given. Beside
+// the wall time it prints the process's CPU time over the same span, the rasteriser's
+// threads included: on a machine shared with other work the CPU time moves much less
+// than the wall time, so it is the steadier figure to compare two builds by.
 #include "frame/console.h"
 #include "frame/module_initialisers.h"
 #include "frame/window.h"
@@ -39,6 +42,8 @@
 #include <cstring>
 #include <functional>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -135,17 +140,40 @@ void drawSyntheticScene() {
     unbindRenderTarget();
 }
 
-double milliseconds(const std::function<void()>& work) {
-    glFinish();
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    glFinish();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+// The CPU time of every thread of the process so far.
+double processCpuMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const timeval& u = usage.ru_utime;
+    const timeval& k = usage.ru_stime;
+    return double(u.tv_sec + k.tv_sec) * 1e3 + double(u.tv_usec + k.tv_usec) * 1e-3;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+struct Timing {
+    double wall;
+    double cpu;
+};
+
+Timing milliseconds(const std::function<void()>& work) {
+    glFinish();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuMilliseconds();
+    work();
+    glFinish();
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+            processCpuMilliseconds() - cpuStart};
+}
+
+// Median wall and CPU time, each over the runs.
+Timing median(const std::vector<Timing>& runs) {
+    std::vector<double> wall, cpu;
+    for (const Timing& t : runs) {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 void writePicture(const char* path) {
@@ -187,12 +215,14 @@ int main(int argc, char** argv) {
     postVariables.chromaticAberration = 8.0f;
     lensFlareVariables.streakWeight = 0.09f;  // strong enough for the streaks to show after 8 passes
     drawSyntheticScene();
-    std::printf("first frame (compiles the programs): %.1f ms\n", milliseconds(renderPostChain));
+    std::printf("first frame (compiles the programs): %.1f ms\n", milliseconds(renderPostChain).wall);
     for (int i = 0; i < 2; ++i) renderPostChain();
 
-    std::vector<double> chain;
+    std::vector<Timing> chain;
     for (int i = 0; i < frames; ++i) chain.push_back(milliseconds(renderPostChain));
-    std::printf("post chain at %d x %d: median %.1f ms over %d frames\n", width, height, median(chain), frames);
+    const Timing chainMedian = median(chain);
+    std::printf("post chain at %d x %d: median %.1f ms (cpu %.1f ms) over %d frames\n", width, height,
+                chainMedian.wall, chainMedian.cpu, frames);
 
     uint32_t levels[3];
     const struct {
@@ -206,10 +236,13 @@ int main(int argc, char** argv) {
         {"flares and streaks", [&] { renderLensFlares(texture(&shadingTarget, 0), levels, 3); }},
         {"final pass and FXAA", renderFinalPass},
     };
-    std::vector<double> times[6];
+    std::vector<Timing> times[6];
     for (int i = 0; i < frames; ++i)
         for (int p = 0; p < 6; ++p) times[p].push_back(milliseconds(passes[p].run));
-    for (int p = 0; p < 6; ++p) std::printf("  %-20s %.1f ms\n", passes[p].name, median(times[p]));
+    for (int p = 0; p < 6; ++p) {
+        const Timing t = median(times[p]);
+        std::printf("  %-20s %.1f ms (cpu %.1f ms)\n", passes[p].name, t.wall, t.cpu);
+    }
 
     if (argc > 4) writePicture(argv[4]);
     return 0;
