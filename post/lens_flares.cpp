@@ -16,7 +16,7 @@ LensFlareVariables lensFlareVariables;
 
 namespace {
 
-RenderTarget ghostWeightTarget;  // the weighted ghost of every point, bloom level 0's size
+RenderTarget ghostWeightTarget;  // the weighted ghost of every point, at the flare image's size
 RenderTarget flareTarget;
 RenderTarget streakTargets[2];
 uint32_t lastStreakTexture;
@@ -49,9 +49,11 @@ void createLensFlares() {
     createRenderTarget(&flareTarget, w, h, &format, 1, false, false, -1);
     for (RenderTarget& target : streakTargets) createRenderTarget(&target, w, h, &format, 1, false, false, -1);
 
-    // Ghosts read bloom level 0 (the window's size) through a target of the same size.
-    const TextureFormat weightFormat = {GL_RGB16F, GL_RGB, GL_HALF_FLOAT, windowWidth, windowHeight};
-    createRenderTarget(&ghostWeightTarget, windowWidth, windowHeight, &weightFormat, 1, false, false, -1);
+    // The ghosts read bloom level 0 through an image of weighted ghosts at the flare image's
+    // size (half floats: it is summed twenty times). Its reads of the already blurred level
+    // move a few pixels at the very centre, where the fringe turns, by at most 8/255.
+    const TextureFormat weightFormat = {GL_RGB16F, GL_RGB, GL_HALF_FLOAT, w, h};
+    createRenderTarget(&ghostWeightTarget, w, h, &weightFormat, 1, false, false, -1);
     SourceList* weightSources = newSourceList();
     appendSource(weightSources, "#define FRINGE_PASS\n");
     for (const char* name : kGhostSources) appendEmbeddedSources(weightSources, {name});

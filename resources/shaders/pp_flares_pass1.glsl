@@ -2,7 +2,7 @@
 // info = (ghost spacing, ghost falloff exponent, halo radius, halo falloff exponent).
 // Ghost positions wrap around the image, so a ghost leaving one edge re-enters at the other.
 // Built twice: with FRINGE_PASS defined it writes each point's weighted ghost (the fringed
-// read times the ghost falloff) into a target the size of the bloom level, once a frame;
+// read times the ghost falloff) into an image the flare image's size, once a frame;
 // without it the ghosts read that image, one bilinear read a ghost instead of four reads
 // and a power.
 
