@@ -23,11 +23,7 @@ void main()
 #ifdef FRAGMENT
 in vec3 worldPosition;
 
-layout(location = 0) out vec3 out_Albedo;
-layout(location = 1) out vec3 out_Specular;
-layout(location = 2) out vec3 out_Normal;
-layout(location = 3) out vec3 out_RME;
-layout(location = 4) out float out_AO;
+GBUFFER_OUTPUTS
 
 void main()
 {

@@ -16,11 +16,7 @@ in vec2 UV;
 in vec3 rayOrigin;
 in vec3 rayDirection;
 
-layout(location = 0) out vec3 out_Albedo;
-layout(location = 1) out vec3 out_Specular;
-layout(location = 2) out vec3 out_Normal;
-layout(location = 3) out vec3 out_RME;
-layout(location = 4) out float out_AO;
+GBUFFER_OUTPUTS
 
 const StructureMarch MARCH = StructureMarch(5000.0, 150, 100.0, 0.05, COMMON_SHADOW_SOFT, 1);
 

@@ -19,11 +19,7 @@ in vec2 UV;
 in vec3 rayOrigin;
 in vec3 rayDirection;
 
-layout(location = 0) out vec3 out_Albedo;
-layout(location = 1) out vec3 out_Specular;
-layout(location = 2) out vec3 out_Normal;
-layout(location = 3) out vec3 out_RME;
-layout(location = 4) out float out_AO;
+GBUFFER_OUTPUTS
 
 // Short steps: each samples the haze, lit through the shaft. Shadow rays that climb above
 // the rock's top (COMMON_SHADOW_CEILING, 800) are out in the sun. The haze's light is
