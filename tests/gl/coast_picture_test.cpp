@@ -85,27 +85,8 @@ TEST_P(CoastPicture, ShowsSkyWaterAndLandAndMatchesItsReference) {
     EXPECT_GE(water / pixels, view.minWater);
     EXPECT_GE(land / pixels, view.minLand);
 
-    const std::vector<uint8_t> bytes = pictureBytes(picture);
-    const std::string path = std::string(FIXTURES_DIR) + "/" + view.name + "_160x90.png";
-    if (std::getenv("VESMARIKA_UPDATE_FIXTURES")) {
-        ASSERT_TRUE(writePng(path, bytes, kWidth, kHeight)) << path;
-        return;
-    }
-    std::vector<uint8_t> reference;
-    int width = 0, height = 0;
-    ASSERT_TRUE(readPng(path, &reference, &width, &height)) << path;
-    ASSERT_EQ(width, kWidth);
-    ASSERT_EQ(height, kHeight);
-    // Within a small mean difference, and only a few values off by more than a tenth.
-    double sum = 0;
-    int far = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const int d = std::abs(int(bytes[i]) - int(reference[i]));
-        sum += d;
-        if (d > 24) ++far;
-    }
-    EXPECT_LT(sum / double(bytes.size()), 2.0) << view.name;
-    EXPECT_LT(double(far) / double(bytes.size()), 0.01) << view.name;
+    expectLikeReference(pictureBytes(picture), kWidth, kHeight,
+                        std::string(FIXTURES_DIR) + "/" + view.name + "_160x90.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, CoastPicture, ::testing::ValuesIn(kViews),

@@ -104,7 +104,6 @@ TEST(ScenePicture, EveryRowRendersItsSceneLikeItsReference) {
         initShow();
     });
     syncPlaybackFlag = 1;
-    const bool update = std::getenv("VESMARIKA_UPDATE_FIXTURES") != nullptr;
 
     for (const SceneRow& row : kRows) {
         SCOPED_TRACE(referencePath(row));
@@ -125,26 +124,7 @@ TEST(ScenePicture, EveryRowRendersItsSceneLikeItsReference) {
             for (int x = 0; x < kWidth * 3; ++x) lit += picture[size_t(y) * kWidth * 3 + size_t(x)] > 8 ? 1 : 0;
         EXPECT_GT(lit, rows * kWidth * 3 / 100) << "the letterbox band is (nearly) black";
 
-        const std::string path = referencePath(row);
-        if (update) {
-            ASSERT_TRUE(writePng(path, picture, kWidth, kHeight)) << path;
-            continue;
-        }
-        std::vector<uint8_t> reference;
-        int width = 0, height = 0;
-        ASSERT_TRUE(readPng(path, &reference, &width, &height)) << path;
-        ASSERT_EQ(width, kWidth);
-        ASSERT_EQ(height, kHeight);
-        // Within a small mean difference, and only a few values off by more than a tenth.
-        double sum = 0;
-        int far = 0;
-        for (size_t i = 0; i < picture.size(); ++i) {
-            const int d = std::abs(int(picture[i]) - int(reference[i]));
-            sum += d;
-            if (d > 24) ++far;
-        }
-        EXPECT_LT(sum / double(picture.size()), 2.0);
-        EXPECT_LT(double(far) / double(picture.size()), 0.01);
+        expectLikeReference(picture, kWidth, kHeight, referencePath(row));
     }
     overrideScene(-1);
 }
