@@ -70,7 +70,11 @@ void createBloom(unsigned levelCount, int firstScale) {
     bloom.createdLevels = levelCount;
     for (unsigned i = 0; i < levelCount; ++i) {
         const int scale = firstScale << i;
-        const int w = windowWidth / scale, h = windowHeight / scale;
+        // Level 0 blurs the bright image's half-size mip level with taps two window pixels
+        // apart: stored at the window's size it would hold nothing finer than at half size,
+        // and cost four times the reads (the final pass reads it with a bilinear filter).
+        const int sizeScale = scale > 2 ? scale : 2;
+        const int w = windowWidth / sizeScale, h = windowHeight / sizeScale;
         const TextureFormat format = {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, w, h};
         bloom.levelScale[i] = scale;
         createRenderTarget(&bloom.pingTarget[i], w, h, &format, 1, false, false, -1);

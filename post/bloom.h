@@ -2,8 +2,9 @@
 //
 // The bright pass keys the shaded image's luminance (bl_lumi), keeps what exceeds bl_thr,
 // compresses it into 0..1 with bl_off and writes brightTarget with its mipmaps. The blur
-// makes `levelCount` blurred versions at sizes W / scale x H / scale by repeated separable
-// Gaussian passes; the level scale is also the tap spacing exponent and the mip bias.
+// makes `levelCount` blurred versions at sizes W / scale x H / scale (level 0, scale 1, at
+// half size like level 1) by repeated separable Gaussian passes; the level scale is also
+// the tap spacing exponent and the mip bias.
 //
 //   buildBrightPassProgram()   builds the bright-pass program (start-up, createPostPrograms).
 //   brightPass()               shadingTarget colour -> brightTarget, then its mipmaps.

@@ -79,8 +79,8 @@ void main()
 {
     vec3 overlay = texelFetch(lensOverlay, Pixel(), 0).rgb;
 
-    vec3 bloom = texelFetch(bloomTexture[0], Pixel(), 0).rgb;
-    for (int i = 1; i < BLOOM_LEVELS; ++i) bloom += textureLod(bloomTexture[i], UV, 0.0).rgb;
+    vec3 bloom = vec3(0.0);
+    for (int i = 0; i < BLOOM_LEVELS; ++i) bloom += textureLod(bloomTexture[i], UV, 0.0).rgb;
     bloom = bloom / float(BLOOM_LEVELS) * (0.1 * DirtyLens(UV) + 0.9);
 
     vec3 ff = textureLod(lensFlareTexture, UV, 0.0).rgb;

@@ -108,10 +108,13 @@ TEST(PostBloom, LevelsHalveInSizeAndZeroPassesHandTheInputThrough) {
 
     blurBloom(input, 1);
     getBloomTextures(levels, 3);
+    // Level 0 keeps its taps and its source level but is stored at half size like level 1:
+    // its image is as smooth as the half-size source it blurs.
     for (int i = 0; i < 3; ++i) {
+        const int shift = i > 1 ? i : 1;
         EXPECT_NE(levels[i], input);
-        EXPECT_EQ(textureWidth(levels[i]), windowWidth >> i) << i;
-        EXPECT_EQ(textureHeight(levels[i]), windowHeight >> i) << i;
+        EXPECT_EQ(textureWidth(levels[i]), windowWidth >> shift) << i;
+        EXPECT_EQ(textureHeight(levels[i]), windowHeight >> shift) << i;
     }
     setLevelCount(9);
     EXPECT_EQ(getLevelCount(), 3u) << "never more levels than were made";
