@@ -8,6 +8,8 @@
 #include "post/post_variables.h"
 #include "scenes/frame_targets.h"
 
+#include <cmath>
+
 namespace {
 
 struct Bloom {
@@ -26,10 +28,13 @@ ShaderProgram blurProgram;
 enum BrightLocation { kLuminanceLocation = 0, kThresholdLocation = 1, kOffsetLocation = 2 };
 constexpr int kDirStepLocation = 0;
 
-// One Gaussian pass of level i from `source` into `target`, one tap = (dx, dy).
+// One Gaussian pass of level i from `source` into `target`, one tap = (dx, dy). The first
+// pass reads a window-sized input, which the level's pixels meet at level log2(scale);
+// later passes read the level's own one-level images, where any level reads the same.
 void gaussianPass(unsigned i, uint32_t source, const RenderTarget& target, float dx, float dy) {
     beginPass(&target);
-    glUniform4f(kDirStepLocation, dx, dy, 0.0f, float(bloom.levelScale[i]));
+    const float scale = float(bloom.levelScale[i]);
+    glUniform4f(kDirStepLocation, dx, dy, std::log2(scale), scale);
     bindTexture2D(0, source);
     drawFullScreenQuad();
 }

@@ -45,11 +45,6 @@ void buildFxaaProgram() {
     buildEmbeddedProgram(&fxaaProgram, {"common_functions.glsl", "common_uniforms.glsl", "pp_fxaa.glsl"});
 }
 
-void letterboxBand(int windowHeight, float fraction, int* firstRow, int* rows) {
-    *rows = int(float(windowHeight) * fraction);
-    *firstRow = int((1.0f - fraction) * 0.5f * float(windowHeight));
-}
-
 void renderFinalPass() {
     const int textIndex = truncateToInt(postVariables.textIndex);
 
@@ -72,7 +67,9 @@ void renderFinalPass() {
         glUniform1f(kBrightLocation, postVariables.brightness);
         glUniform1i(kGradeLocation, truncateToInt(postVariables.grade));
         bindCommon();
-        drawFullScreenQuad();
+        int first = 0, end = 0;
+        rowsReadForBand(finalTarget.height, &first, &end);
+        drawFullScreenQuadRows(finalTarget.width, first, end);
         unbindCommon();
     }
 

@@ -4,16 +4,15 @@
 // bloom levels tinted by the dirty lens, the flares modulated by the lens overlay, the
 // streaks and, while txt_idx shows no text, the forward layer; grades it (pp_grade 1..5),
 // applies the brightness (bright) and a 0.45 gamma, dithers it with the noise texture and
-// writes finalTarget. FXAA then draws finalTarget into the letterbox band of the window
-// (frameState.letterbox of its height, rows cropped, not scaled; the bars black) and lays
-// the 2 x 2 average of textTarget over it while txt_idx shows text.
+// writes the rows of finalTarget that FXAA reads (rowsReadForBand; the others stay black).
+// FXAA then draws finalTarget into the letterbox band of the window (frameState.letterbox
+// of its height, letterboxBand; rows cropped, not scaled; the bars black) and lays the
+// 2 x 2 average of textTarget over it while txt_idx shows text.
 //
 //   buildFinalProgram(), buildFxaaProgram()  build the two programs (createPostPrograms).
-//   letterboxBand(windowHeight, fraction, &y0, &h)  the band's first row and row count.
 //   renderFinalPass()   both passes; the frame is then ready to be shown.
 #pragma once
 
 void buildFinalProgram();
 void buildFxaaProgram();
-void letterboxBand(int windowHeight, float fraction, int* firstRow, int* rows);
 void renderFinalPass();

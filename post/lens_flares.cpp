@@ -16,14 +16,19 @@ LensFlareVariables lensFlareVariables;
 
 namespace {
 
+RenderTarget ghostWeightTarget;  // the weighted ghost of every point, at the flare image's size
 RenderTarget flareTarget;
 RenderTarget streakTargets[2];
 uint32_t lastStreakTexture;
+ShaderProgram ghostWeightProgram;
 ShaderProgram ghostProgram;
 ShaderProgram streakProgram;
 
 constexpr int kInfoLocation = 200;
 constexpr int kGhostSamplesLocation = 201;
+constexpr int kGhostWeightUnit = 3;
+constexpr const char* kGhostSources[] = {"common_noise.glsl", "common_uniforms.glsl", "common_functions.glsl",
+                                         "pp_flares_pass1.glsl"};
 enum StreakLocation {
     kStreakSamplesLocation = 20,
     kWeightLocation,
@@ -44,8 +49,18 @@ void createLensFlares() {
     createRenderTarget(&flareTarget, w, h, &format, 1, false, false, -1);
     for (RenderTarget& target : streakTargets) createRenderTarget(&target, w, h, &format, 1, false, false, -1);
 
-    buildEmbeddedProgram(&ghostProgram,
-                         {"common_noise.glsl", "common_uniforms.glsl", "common_functions.glsl", "pp_flares_pass1.glsl"});
+    // The ghosts read bloom level 0 through an image of weighted ghosts at the flare image's
+    // size (half floats: it is summed twenty times). Its reads of the already blurred level
+    // move a few pixels at the very centre, where the fringe turns, by at most 8/255.
+    const TextureFormat weightFormat = {GL_RGB16F, GL_RGB, GL_HALF_FLOAT, w, h};
+    createRenderTarget(&ghostWeightTarget, w, h, &weightFormat, 1, false, false, -1);
+    SourceList* weightSources = newSourceList();
+    appendSource(weightSources, "#define FRINGE_PASS\n");
+    for (const char* name : kGhostSources) appendEmbeddedSources(weightSources, {name});
+    buildProgram(&ghostWeightProgram, weightSources, kProgramVertexFragment);
+    SourceList* ghostSources = newSourceList();
+    for (const char* name : kGhostSources) appendEmbeddedSources(ghostSources, {name});
+    buildProgram(&ghostProgram, ghostSources, kProgramVertexFragment);
     buildEmbeddedProgram(&streakProgram, {"common_noise.glsl", "common_uniforms.glsl", "common_functions.glsl",
                                           "pp_flares_streaks.glsl"});
 
@@ -72,13 +87,26 @@ void renderLensFlares(uint32_t shadedColour, const uint32_t* bloomLevels, int co
     const LensFlareVariables& v = lensFlareVariables;
 
     // Without ghosts or below a closed door the images are black: clear them, skip the passes.
-    beginPass(&flareTarget);
     const int ghostSamples = truncateToInt(v.ghostSamples);
-    if (ghostSamples > 0 && usePassProgram(&ghostProgram)) {
+    const bool ghosts = ghostSamples > 0 && ghostWeightProgram.linked && ghostProgram.linked;
+    if (ghosts) {
+        beginPass(&ghostWeightTarget);
+        usePassProgram(&ghostWeightProgram);
         glUniform4f(kInfoLocation, v.ghostStep, v.ghostPower, v.haloStep, v.haloPower);
-        glUniform1i(kGhostSamplesLocation, ghostSamples);
         for (int i = 0; i < count; ++i) bindTexture2D(i, bloomLevels[i]);
         drawFullScreenQuad();
+    }
+    // The flare and streak images are read by the final pass alone: only the rows it reads
+    // for the letterbox band are drawn.
+    int first = 0, end = 0;
+    rowsReadForBand(flareTarget.height, &first, &end);
+    beginPass(&flareTarget);
+    if (ghosts) {
+        usePassProgram(&ghostProgram);
+        glUniform4f(kInfoLocation, v.ghostStep, v.ghostPower, v.haloStep, v.haloPower);
+        glUniform1i(kGhostSamplesLocation, ghostSamples);
+        bindTexture2D(kGhostWeightUnit, texture(&ghostWeightTarget, 0));
+        drawFullScreenQuadRows(flareTarget.width, first, end);
     }
 
     if (!(postVariables.siloDoor > 0.0f) || !usePassProgram(&streakProgram)) {
@@ -97,19 +125,19 @@ void renderLensFlares(uint32_t shadedColour, const uint32_t* bloomLevels, int co
     glUniform1f(kDoorLocation, postVariables.siloDoor);
     // Rows at or above the door come out black: both targets are cleared once and every
     // pass draws only the rows below the door (the shader itself blacks out the row or
-    // two the scissor keeps above it). Ping-pong: each pass reads what the previous wrote.
+    // two the scissor keeps above it). A pass reads its own row and rows above it, so the
+    // rows under those the final pass reads are never needed and not drawn either.
+    // Ping-pong: each pass reads what the previous wrote.
     for (const RenderTarget& target : streakTargets) beginPass(&target);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, streakTargets[0].width, streakRows(postVariables.siloDoor, streakTargets[0].height));
+    const int doorRows = streakRows(postVariables.siloDoor, streakTargets[0].height);
     uint32_t input = shadedColour;
     for (int pass = 0; pass < kStreakPasses; ++pass) {
         const RenderTarget& target = streakTargets[pass % 2];
         bindRenderTarget(&target, GL_FRAMEBUFFER);
         bindTexture2D(0, input);
-        drawFullScreenQuad();
+        drawFullScreenQuadRows(target.width, first, doorRows);
         input = texture(&target, 0);
     }
-    glDisable(GL_SCISSOR_TEST);
     lastStreakTexture = input;
     unbindCommon();
 }

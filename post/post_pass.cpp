@@ -4,7 +4,18 @@
 #include "gpu/render_target.h"
 #include "passes/mesh.h"
 #include "platform/gl.h"
+#include "frame/window.h"
 #include "scenes/frame_state.h"
+
+#include <cmath>
+
+namespace {
+
+// FXAA reads at most this many rows beyond its own: a diagonal neighbour one row away, and
+// bilinear taps up to half its 8-texel span away plus the row a bilinear read takes.
+constexpr int kFxaaReach = 6;
+
+}  // namespace
 
 void beginPass(const RenderTarget* target) {
     bindRenderTarget(target, GL_FRAMEBUFFER);
@@ -29,3 +40,28 @@ void bindTextureMultisample(int unit, uint32_t texture) {
 }
 
 void drawFullScreenQuad() { drawMesh(frameState.quadMesh, GL_TRIANGLES); }
+
+void letterboxBand(int windowHeight, float fraction, int* firstRow, int* rows) {
+    *rows = int(float(windowHeight) * fraction);
+    *firstRow = int((1.0f - fraction) * 0.5f * float(windowHeight));
+}
+
+void rowsReadForBand(int height, int* first, int* end) {
+    int bandFirst = 0, bandRows = 0;
+    letterboxBand(windowHeight, frameState.letterbox, &bandFirst, &bandRows);
+    const int windowFirst = bandFirst - kFxaaReach, windowEnd = bandFirst + bandRows + kFxaaReach;
+    // Window row y reads the image at row (y + 0.5) * height / windowHeight - 0.5 and the next.
+    const float rowScale = float(height) / float(windowHeight);
+    const int lowest = int(std::floor((float(windowFirst) + 0.5f) * rowScale - 0.5f));
+    const int highest = int(std::floor((float(windowEnd) - 0.5f) * rowScale - 0.5f)) + 1;
+    *first = lowest > 0 ? lowest : 0;
+    *end = highest + 1 < height ? highest + 1 : height;
+}
+
+void drawFullScreenQuadRows(int width, int first, int end) {
+    if (end <= first) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, first, width, end - first);
+    drawFullScreenQuad();
+    glDisable(GL_SCISSOR_TEST);
+}

@@ -1,6 +1,10 @@
 // Lens ghosts and halo from the first bloom level, mirrored through the screen centre.
 // info = (ghost spacing, ghost falloff exponent, halo radius, halo falloff exponent).
 // Ghost positions wrap around the image, so a ghost leaving one edge re-enters at the other.
+// Built twice: with FRINGE_PASS defined it writes each point's weighted ghost (the fringed
+// read times the ghost falloff) into an image the flare image's size, once a frame;
+// without it the ghosts read that image, one bilinear read a ghost instead of four reads
+// and a power.
 
 #ifdef VERTEX
 PP_VERT
@@ -10,6 +14,7 @@ PP_VERT
 in vec2 UV;
 
 layout(binding = 0) uniform sampler2D colorTexture[3];  // bloom levels; only level 0 is read
+layout(binding = 3) uniform sampler2D ghostTexture;     // the weighted ghosts of the fringe pass
 layout(location = 200) uniform vec4 info;
 layout(location = 201) uniform int NumSamples;
 
@@ -42,6 +47,12 @@ vec3 FringedRead(vec2 p)
     return vec3(0.66 * t0.r + 0.33 * t1.r, 0.33 * t1.g + 0.33 * t2.g, 0.33 * t2.b + 0.66 * t3.b);
 }
 
+#ifdef FRINGE_PASS
+void main()
+{
+    out_Color = FringedRead(UV) * Falloff(UV, info.y);
+}
+#else
 void main()
 {
     vec2 uv = vec2(1.0) - UV;
@@ -52,8 +63,9 @@ void main()
     vec3 acc = vec3(0.0);
     for (int i = 0; i < NumSamples; ++i) {
         vec2 p = fract(uv + dir * float(i));
-        acc += FringedRead(p) * Falloff(p, info.y) + halo;
+        acc += textureLod(ghostTexture, p, 0.0).rgb + halo;
     }
     out_Color = NumSamples > 0 ? acc / float(NumSamples) : vec3(0.0);
 }
+#endif
 #endif

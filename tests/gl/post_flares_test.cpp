@@ -1,5 +1,6 @@
 // Ghosts, halo and streaks: the sample-count and door switches, the half-size images and
 // the door height.
+#include "post/post_pass.h"
 #include "post_test_support.h"
 
 using namespace post_test;
@@ -51,6 +52,8 @@ TEST(PostFlares, GhostsAreBlackWithoutSamples) {
     EXPECT_GT(imageMaximum(lensFlareTexture()), 0.01f);
 }
 
+// Streaks fill the rows below the door that the final pass reads for the letterbox band;
+// rows above the door are black, and so are the rows under the band's reach, never drawn.
 TEST(PostFlares, StreaksOnlyBelowTheDoor) {
     ensurePostChain();
     quietVariables();
@@ -59,21 +62,23 @@ TEST(PostFlares, StreaksOnlyBelowTheDoor) {
         renderFlares();
         EXPECT_EQ(imageMaximum(streakTexture()), 0.0f) << door;
     }
-    postVariables.siloDoor = 0.5f;
-    renderFlares();
     const int w = windowWidth / 2, h = windowHeight / 2;
-    const std::vector<float> half = readTexture(streakTexture(), 3);
-    for (int y = 0; y < h; ++y) {
-        const float uvY = (float(y) + 0.5f) / float(h);
-        if (uvY < 0.5f)
-            EXPECT_GT(rowMaximum(half, w, y), 0.0f) << "row " << y;
-        else
-            EXPECT_EQ(rowMaximum(half, w, y), 0.0f) << "row " << y;
+    int first = 0, end = 0;
+    rowsReadForBand(h, &first, &end);
+    ASSERT_GT(first, 0);
+    ASSERT_LT(first, h / 2);
+    for (float door : {0.5f, 1.0f}) {
+        postVariables.siloDoor = door;
+        renderFlares();
+        const std::vector<float> streaks = readTexture(streakTexture(), 3);
+        for (int y = 0; y < h; ++y) {
+            const float uvY = (float(y) + 0.5f) / float(h);
+            if (uvY < door && y >= first)
+                EXPECT_GT(rowMaximum(streaks, w, y), 0.0f) << "door " << door << " row " << y;
+            else
+                EXPECT_EQ(rowMaximum(streaks, w, y), 0.0f) << "door " << door << " row " << y;
+        }
     }
-    postVariables.siloDoor = 1.0f;
-    renderFlares();
-    const std::vector<float> all = readTexture(streakTexture(), 3);
-    for (int y = 0; y < h; ++y) EXPECT_GT(rowMaximum(all, w, y), 0.0f) << "row " << y;
 }
 
 TEST(PostFlares, StreakPassesDrawEveryRowBelowTheDoor) {

@@ -12,7 +12,7 @@
 #include "frame/module_initialisers.h"
 #include "frame/runtime.h"
 #include "gl_test_context.h"
-#include "post/final_pass.h"
+#include "post/post_pass.h"
 #include "scenes/frame_targets.h"
 #include "scenes/show.h"
 #include "sync/sync.h"

@@ -25,46 +25,13 @@
 #include "scenes/show.h"
 #include "scenes/show_variables.h"
 #include "sync/sync.h"
+#include "timing_costs.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 namespace {
-
-struct Cost {
-    double wallMs, cpuMs;
-};
-
-double cpuNowMs() {
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
-}
-
-template <typename F>
-Cost measure(F work) {
-    const auto wall = std::chrono::steady_clock::now();
-    const double cpu = cpuNowMs();
-    work();
-    glFinish();
-    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count(),
-            cpuNowMs() - cpu};
-}
-
-Cost median(std::vector<Cost> costs) {
-    auto middle = [&](double Cost::*field) {
-        std::vector<double> values;
-        for (const Cost& c : costs) values.push_back(c.*field);
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
-    return {middle(&Cost::wallMs), middle(&Cost::cpuMs)};
-}
 
 const int32_t kShipSlots[kSilhouetteSlots] = {1, 1, 1, -1, 1, 1, -1, -1, 0, -1};
 const Vec3 kFlockCentre(14691.9365f, 8000.0f, 3687.2f);
@@ -120,18 +87,16 @@ double coveredShare(int width, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int width = 1280, height = 720, frames = 9;
-    double seconds = 240.0;
+    TimingOptions options = {1280, 720, 9, 240.0};
     bool close = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--close")) { close = true; continue; }
-        if (i + 1 == argc) break;
-        if (!std::strcmp(argv[i], "--size") && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) { ++i; continue; }
-        if (!std::strcmp(argv[i], "--time")) { seconds = std::atof(argv[++i]); continue; }
-        if (!std::strcmp(argv[i], "--frames")) { frames = std::max(1, std::atoi(argv[++i])); continue; }
+        if (readTimingOption(argc, argv, &i, &options)) continue;
         std::fprintf(stderr, "usage: vesmarika-flock-timing [--size WxH] [--time T] [--frames N] [--close]\n");
         return 2;
     }
+    const int width = options.width, height = options.height, frames = options.frames;
+    const double seconds = options.seconds;
     initConsoleStreams();
     showWindow = createWindow(width, height, false);
     glEnable(GL_DEPTH_TEST);

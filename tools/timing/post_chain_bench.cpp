@@ -34,16 +34,14 @@
 #include "scenes/frame_targets.h"
 #include "scenes/math.h"
 #include "scenes/show.h"
+#include "timing_costs.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -140,42 +138,6 @@ void drawSyntheticScene() {
     unbindRenderTarget();
 }
 
-// The CPU time of every thread of the process so far.
-double processCpuMilliseconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const timeval& u = usage.ru_utime;
-    const timeval& k = usage.ru_stime;
-    return double(u.tv_sec + k.tv_sec) * 1e3 + double(u.tv_usec + k.tv_usec) * 1e-3;
-}
-
-struct Timing {
-    double wall;
-    double cpu;
-};
-
-Timing milliseconds(const std::function<void()>& work) {
-    glFinish();
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = processCpuMilliseconds();
-    work();
-    glFinish();
-    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
-            processCpuMilliseconds() - cpuStart};
-}
-
-// Median wall and CPU time, each over the runs.
-Timing median(const std::vector<Timing>& runs) {
-    std::vector<double> wall, cpu;
-    for (const Timing& t : runs) {
-        wall.push_back(t.wall);
-        cpu.push_back(t.cpu);
-    }
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
-}
-
 void writePicture(const char* path) {
     std::vector<unsigned char> pixels(size_t(windowWidth) * size_t(windowHeight) * 3);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -215,14 +177,14 @@ int main(int argc, char** argv) {
     postVariables.chromaticAberration = 8.0f;
     lensFlareVariables.streakWeight = 0.09f;  // strong enough for the streaks to show after 8 passes
     drawSyntheticScene();
-    std::printf("first frame (compiles the programs): %.1f ms\n", milliseconds(renderPostChain).wall);
+    std::printf("first frame (compiles the programs): %.1f ms\n", measure(renderPostChain).wallMs);
     for (int i = 0; i < 2; ++i) renderPostChain();
 
-    std::vector<Timing> chain;
-    for (int i = 0; i < frames; ++i) chain.push_back(milliseconds(renderPostChain));
-    const Timing chainMedian = median(chain);
+    std::vector<Cost> chain;
+    for (int i = 0; i < frames; ++i) chain.push_back(measure(renderPostChain));
+    const Cost chainMedian = median(chain);
     std::printf("post chain at %d x %d: median %.1f ms (cpu %.1f ms) over %d frames\n", width, height,
-                chainMedian.wall, chainMedian.cpu, frames);
+                chainMedian.wallMs, chainMedian.cpuMs, frames);
 
     uint32_t levels[3];
     const struct {
@@ -236,12 +198,12 @@ int main(int argc, char** argv) {
         {"flares and streaks", [&] { renderLensFlares(texture(&shadingTarget, 0), levels, 3); }},
         {"final pass and FXAA", renderFinalPass},
     };
-    std::vector<Timing> times[6];
+    std::vector<Cost> times[6];
     for (int i = 0; i < frames; ++i)
-        for (int p = 0; p < 6; ++p) times[p].push_back(milliseconds(passes[p].run));
+        for (int p = 0; p < 6; ++p) times[p].push_back(measure(passes[p].run));
     for (int p = 0; p < 6; ++p) {
-        const Timing t = median(times[p]);
-        std::printf("  %-20s %.1f ms (cpu %.1f ms)\n", passes[p].name, t.wall, t.cpu);
+        const Cost t = median(times[p]);
+        std::printf("  %-20s %.1f ms (cpu %.1f ms)\n", passes[p].name, t.wallMs, t.cpuMs);
     }
 
     if (argc > 4) writePicture(argv[4]);

@@ -17,46 +17,14 @@
 #include "platform/gl.h"
 #include "scenes/show.h"
 #include "sync/sync.h"
+#include "timing_costs.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 namespace {
-
-struct Cost {
-    double wallMs, cpuMs;
-};
-
-double cpuNowMs() {
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
-}
-
-template <typename F>
-Cost measure(F work) {
-    const auto wall = std::chrono::steady_clock::now();
-    const double cpu = cpuNowMs();
-    work();
-    glFinish();
-    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count(),
-            cpuNowMs() - cpu};
-}
-
-Cost median(std::vector<Cost> costs) {
-    auto middle = [&](double Cost::*field) {
-        std::vector<double> values;
-        for (const Cost& c : costs) values.push_back(c.*field);
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
-    return {middle(&Cost::wallMs), middle(&Cost::cpuMs)};
-}
 
 // A copy of the scene with one part taken away; the wire entries are copied too, so the
 // steps can be switched off without touching the scene's own.
@@ -77,16 +45,16 @@ const Variant kVariants[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int width = 1280, height = 720, frames = 5, scene = -1;
-    double seconds = 130.0;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--size") && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) continue;
-        if (!std::strcmp(argv[i], "--time")) { seconds = std::atof(argv[i + 1]); continue; }
-        if (!std::strcmp(argv[i], "--frames")) { frames = std::max(1, std::atoi(argv[i + 1])); continue; }
-        if (!std::strcmp(argv[i], "--scene")) { scene = std::atoi(argv[i + 1]); continue; }
+    TimingOptions options = {1280, 720, 5, 130.0};
+    int scene = -1;
+    for (int i = 1; i < argc; ++i) {
+        if (i + 1 < argc && !std::strcmp(argv[i], "--scene")) { scene = std::atoi(argv[++i]); continue; }
+        if (readTimingOption(argc, argv, &i, &options)) continue;
         scene = -1;
         break;
     }
+    const int width = options.width, height = options.height, frames = options.frames;
+    const double seconds = options.seconds;
     if (scene < 0 || scene >= kSceneCount) {
         std::fprintf(stderr, "usage: vesmarika-scene-timing --scene N [--size WxH] [--time T] [--frames N]\n");
         return 2;

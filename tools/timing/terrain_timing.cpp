@@ -25,36 +25,14 @@
 #include "scenes/show.h"
 #include "scenes/show_variables.h"
 #include "sync/sync.h"
+#include "timing_costs.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 namespace {
-
-struct Cost {
-    double wallMs, cpuMs;
-};
-
-double cpuNowMs() {
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
-}
-
-template <typename F>
-Cost measure(F work) {
-    const auto wall = std::chrono::steady_clock::now();
-    const double cpu = cpuNowMs();
-    work();
-    glFinish();
-    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count(),
-            cpuNowMs() - cpu};
-}
 
 enum class Pass { kTerrain, kObjects };
 
@@ -77,18 +55,13 @@ void drawScenePass(const Scene& scene, Pass pass, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int width = 1280, height = 720, frames = 5, sceneIndex = 6;
-    double seconds = 30.0;
+    TimingOptions options = {1280, 720, 5, 30.0};
+    int sceneIndex = 6;
     Pass pass = Pass::kTerrain;
     for (int i = 1; i < argc; ++i) {
         const bool valued = i + 1 < argc;
         if (!std::strcmp(argv[i], "--objects")) { pass = Pass::kObjects; continue; }
-        if (valued && !std::strcmp(argv[i], "--size") && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) {
-            ++i;
-            continue;
-        }
-        if (valued && !std::strcmp(argv[i], "--time")) { seconds = std::atof(argv[++i]); continue; }
-        if (valued && !std::strcmp(argv[i], "--frames")) { frames = std::max(1, std::atoi(argv[++i])); continue; }
+        if (readTimingOption(argc, argv, &i, &options)) continue;
         if (valued && !std::strcmp(argv[i], "--scene") && findSceneModule(std::atoi(argv[i + 1]))) {
             sceneIndex = std::atoi(argv[++i]);
             continue;
@@ -97,6 +70,8 @@ int main(int argc, char** argv) {
                              "[--objects]\n");
         return 2;
     }
+    const int width = options.width, height = options.height, frames = options.frames;
+    const double seconds = options.seconds;
     initConsoleStreams();
     showWindow = createWindow(width, height, false);
     glEnable(GL_DEPTH_TEST);
@@ -125,18 +100,13 @@ int main(int argc, char** argv) {
     const Cost first = measure([&] { drawScenePass(scene, pass, seconds); });
     std::vector<Cost> passes;
     for (int i = 0; i < frames; ++i) passes.push_back(measure([&] { drawScenePass(scene, pass, seconds); }));
-    auto median = [&](double Cost::*field) {
-        std::vector<double> values;
-        for (const Cost& c : passes) values.push_back(c.*field);
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
+    const Cost passMedian = median(passes);
     const char* passName = pass == Pass::kTerrain ? "terrain" : "objects";
     std::printf("scene %d start-up (programs and bakes): %.0f ms wall, %.0f ms cpu\n", sceneIndex, startUp.wallMs,
                 startUp.cpuMs);
     std::printf("generated textures bake alone: %.0f ms wall, %.0f ms cpu\n", bake.wallMs, bake.cpuMs);
     std::printf("first %s pass (lazy compile): %.0f ms wall, %.0f ms cpu\n", passName, first.wallMs, first.cpuMs);
     std::printf("%s pass %dx%d at %.2f s, median of %d: %.0f ms wall, %.0f ms cpu\n", passName, width, height, seconds,
-                frames, median(&Cost::wallMs), median(&Cost::cpuMs));
+                frames, passMedian.wallMs, passMedian.cpuMs);
     return 0;
 }

@@ -19,41 +19,13 @@
 #include "scenes/scene.h"
 #include "scenes/show.h"
 #include "scenes/show_variables.h"
+#include "timing_costs.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 namespace {
-
-struct Cost {
-    double wallMs, cpuMs;
-};
-
-double cpuNowMs() {
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
-}
-
-template <typename F>
-Cost measure(F work) {
-    const auto wall = std::chrono::steady_clock::now();
-    const double cpu = cpuNowMs();
-    work();
-    glFinish();
-    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count(),
-            cpuNowMs() - cpu};
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 WireEndpoints sphere(const Vec3& centre, float radius, int32_t seed) {
     return {kWireSphere, centre, Vec3(0.0f), radius, seed, nullptr};
@@ -162,18 +134,15 @@ void timeFrames(const FrameCase& c, int frames, int width, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int width = 1280, height = 720, frames = 5;
+    TimingOptions options = {1280, 720, 5, 0.0};  // the wires take no show time
     bool compare = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--compare")) { compare = true; continue; }
-        if (i + 1 < argc && !std::strcmp(argv[i], "--size") && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) {
-            ++i;
-            continue;
-        }
-        if (i + 1 < argc && !std::strcmp(argv[i], "--frames")) { frames = std::max(1, std::atoi(argv[++i])); continue; }
+        if (std::strcmp(argv[i], "--time") && readTimingOption(argc, argv, &i, &options)) continue;
         std::fprintf(stderr, "usage: vesmarika-wire-timing [--size WxH] [--frames N] [--compare]\n");
         return 2;
     }
+    const int width = options.width, height = options.height, frames = options.frames;
     initConsoleStreams();
     showWindow = createWindow(width, height, false);
     glEnable(GL_DEPTH_TEST);
