@@ -364,20 +364,23 @@ vec3 calcReflection(vec3 ro, vec3 rd, float eyeDistance) \
     const float CEILING = 500.0; \
     ro += rd; \
     float t = 0.1; \
-    vec3 normal; \
+    bool hit = false; \
     for (int i = 0; i < STEPS; ++i) { \
         vec3 q = ro + t * rd; \
         float d = fTerrainDistance(q, eyeDistance + t); \
         if (t > REACH || q.y > CEILING) break; \
         if (d < 0.015 * t) { \
-            for (int j = 1; j < REFINEMENTS; ++j) t += fTerrainDistance(ro + t * rd, 0.0) - pixelFootprint(t); \
-            d = fTerrain(ro + t * rd, normal); \
-            t += d - pixelFootprint(t); \
-            return shadePoint(ro, rd, t, OBJECT_TERRAIN, d, normal, 0.0).colour; \
+            hit = true; \
+            break; \
         } \
         t += d + 10.0 + 20.0 * rd.y + 0.04 * t; \
     } \
-    return common_sky(ro, rd, u_SunDirection); \
+    if (!hit) return common_sky(ro, rd, u_SunDirection); \
+    for (int j = 1; j < REFINEMENTS; ++j) t += fTerrainDistance(ro + t * rd, 0.0) - pixelFootprint(t); \
+    vec3 normal; \
+    float d = fTerrain(ro + t * rd, normal); \
+    t += d - pixelFootprint(t); \
+    return shadePoint(ro, rd, t, OBJECT_TERRAIN, d, normal, 0.0).colour; \
 } \
 void main() \
 { \

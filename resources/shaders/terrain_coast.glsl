@@ -42,7 +42,6 @@ const float LACUNARITY = 1.9;
 const mat2 OCTAVE_TURN = mat2(0.92, -0.39, 0.39, 0.92);
 const mat2 OCTAVE_TURN_INVERSE = mat2(0.92, 0.39, -0.39, 0.92);
 const float DETAIL_LEVEL = 0.5390625;  // the corner level of the last terrain octave
-const float INV_LOG2_TAIL = 1.0 / log2(0.5 * 257.0);
 
 // Marches.
 const int MARCH_STEPS = 100;
@@ -86,14 +85,50 @@ struct Shade {
 };
 
 // A long-tailed weight in -1..0: most lattice corners get a small one, a few a large one,
-// so most of the land stays low and a few cells rise into peaks.
+// so most of the land stays low and a few cells rise into peaks. The corner's hash picks
+// k in 0..254, and the weight of k is -(1 - log2(0.5 k + 1) / log2(128.5))^1.5; the 255
+// weights are kept here, since a log and a root at every corner of every octave were the
+// largest single cost of the terrain.
+const float EXP_WEIGHT[255] = float[](
+    -1.0, -0.877403617, -0.793719351, -0.730762124, -0.680625498, -0.639172256, -0.603972435, -0.573480546,
+    -0.546654344, -0.522758961, -0.501257241, -0.481745213, -0.463911563, -0.447511613, -0.432349622, -0.418266654,
+    -0.405132025, -0.392836958, -0.381290048, -0.370413691, -0.360141575, -0.350416511, -0.341188967, -0.332415581,
+    -0.324058443, -0.316083968, -0.308462471, -0.301167458, -0.294175267, -0.287464648, -0.281016499, -0.274813473,
+    -0.268839926, -0.263081551, -0.257525384, -0.252159506, -0.246973038, -0.241955951, -0.237099037, -0.232393801,
+    -0.227832347, -0.223407418, -0.219112262, -0.214940578, -0.210886508, -0.20694463, -0.203109831, -0.199377358,
+    -0.195742741, -0.192201793, -0.188750595, -0.185385466, -0.182102889, -0.178899631, -0.175772592, -0.172718838,
+    -0.169735625, -0.166820347, -0.16397053, -0.161183819, -0.158458009, -0.155790985, -0.153180748, -0.150625363,
+    -0.148123056, -0.145672068, -0.143270746, -0.140917554, -0.138610959, -0.136349529, -0.134131908, -0.131956786,
+    -0.129822895, -0.127729043, -0.125674084, -0.123656914, -0.121676467, -0.119731732, -0.117821731, -0.11594554,
+    -0.114102244, -0.112290993, -0.110510945, -0.108761303, -0.107041292, -0.105350167, -0.103687219, -0.102051757,
+    -0.100443117, -0.0988606513, -0.0973037407, -0.0957717896, -0.0942642167, -0.0927804634, -0.0913199931, -0.0898822844,
+    -0.0884668306, -0.0870731398, -0.0857007429, -0.0843491778, -0.0830180049, -0.0817067921, -0.0804151222, -0.0791426003,
+    -0.077888824, -0.0766534209, -0.075436011, -0.0742362589, -0.0730537921, -0.0718882903, -0.0707394257, -0.0696068779,
+    -0.0684903339, -0.0673894957, -0.0663040802, -0.0652337894, -0.0641783625, -0.0631375164, -0.0621110015, -0.061098557,
+    -0.0600999407, -0.0591149107, -0.058143232, -0.0571846738, -0.0562390201, -0.0553060472, -0.0543855466, -0.0534773171,
+    -0.0525811538, -0.0516968593, -0.050824251, -0.0499631353, -0.0491133332, -0.0482746698, -0.0474469699, -0.0466300659,
+    -0.0458237976, -0.0450279973, -0.0442425162, -0.0434671938, -0.0427018888, -0.0419464484, -0.0412007347, -0.0404646061,
+    -0.0397379324, -0.0390205719, -0.0383124016, -0.037613295, -0.0369231254, -0.0362417735, -0.0355691165, -0.0349050462,
+    -0.0342494473, -0.0336022042, -0.0329632163, -0.0323323756, -0.0317095742, -0.0310947169, -0.0304877032, -0.0298884362,
+    -0.029296821, -0.0287127662, -0.0281361807, -0.0275669768, -0.027005069, -0.0264503714, -0.0259028003, -0.0253622774,
+    -0.0248287246, -0.0243020598, -0.0237822123, -0.0232691057, -0.0227626674, -0.0222628284, -0.021769518, -0.021282671,
+    -0.0208022185, -0.0203280989, -0.0198602472, -0.0193986036, -0.0189431068, -0.018493697, -0.0180503186, -0.0176129136,
+    -0.0171814319, -0.0167558156, -0.0163360145, -0.0159219764, -0.0155136548, -0.0151109993, -0.0147139644, -0.0143225044,
+    -0.0139365736, -0.0135561302, -0.0131811323, -0.0128115388, -0.0124473106, -0.0120884087, -0.0117347967, -0.0113864392,
+    -0.0110433018, -0.01070535, -0.010372553, -0.0100448783, -0.00972229894, -0.00940478407, -0.00909230765, -0.00878484454,
+    -0.00848236866, -0.0081848586, -0.00789229199, -0.00760464789, -0.00732190814, -0.00704405503, -0.00677107275, -0.00650294637,
+    -0.00623966334, -0.00598121248, -0.00572758447, -0.00547877094, -0.00523476722, -0.00499556866, -0.00476117339, -0.00453158235,
+    -0.0043067974, -0.0040868246, -0.00387167116, -0.00366134755, -0.00345586729, -0.00325524714, -0.00305950688, -0.00286867097,
+    -0.00268276711, -0.0025018279, -0.00232589128, -0.00215499988, -0.00198920374, -0.00182855863, -0.00167312927, -0.0015229889,
+    -0.00137822109, -0.00123892166, -0.00110520085, -0.000977185322, -0.000855022285, -0.000738883915, -0.000628973299, -0.000525532989,
+    -0.000428857515, -0.00033931114, -0.000257356878, -0.000183605036, -0.000118903474, -6.45327091e-05, -2.27489472e-05);
+
 float expHash(vec2 p)
 {
     vec3 p3 = fract(p.xyx * 0.1032);
     p3 += dot(p3, p3.yzx + 9.1);
     int k = int(fract((p3.x + p3.y) * p3.z) * 255.0);  // 0..254, so k mod 255 is k
-    float x = 1.0 - log2(0.5 * float(k) + 1.0) * INV_LOG2_TAIL;
-    return -x * sqrt(x);  // -x^1.5
+    return EXP_WEIGHT[k];
 }
 
 float cornerHeight(vec2 corner, float level)
@@ -144,7 +179,7 @@ vec3 fbmd(vec2 x, int octaves, int limit, bool levelled)
 
 // Far away the finest octaves move the ground by less than the marches resolve there: the
 // distance seen by a ray that has come lodDistance from the eye leaves out the last one to
-// four octaves and adds their mean instead. Octave i's corner values lie in [0.1 - level,
+// six octaves and adds their mean instead. Octave i's corner values lie in [0.1 - level,
 // 0.1] times a hash in [0, 1), so it moves the ground by at most HEIGHT_AMPLITUDE *
 // amplitude * level around its mean (the mean of expHash over its 255 steps is -0.1167).
 // A tail of octaves is dropped where its spread is below LOD_TOLERANCE times the distance,
@@ -152,16 +187,17 @@ vec3 fbmd(vec2 x, int octaves, int limit, bool levelled)
 // grey level on average, in single pixels along the fine relief. The refinement steps and
 // every normal take the full sum.
 const float LOD_TOLERANCE = 2.0 * MARCH_PRECISION;
-// The spreads of the octave tails from 7, 6, 5 and 4 on, and the sums of their means.
-const vec4 DROP_BEYOND = vec4(2.052, 6.593, 17.308, 43.044) / LOD_TOLERANCE;
-const vec4 DROPPED_MEAN = vec4(-0.00733, -0.020846, -0.045995, -0.093181);
+// The spreads of the octave tails from 7, 6, ... 2 on, and the sums of their means.
+const int LOD_STEPS = 6;
+const float DROP_BEYOND[LOD_STEPS] = float[](2.052 / LOD_TOLERANCE, 6.593 / LOD_TOLERANCE, 17.308 / LOD_TOLERANCE,
+                                             43.044 / LOD_TOLERANCE, 104.459 / LOD_TOLERANCE, 248.62 / LOD_TOLERANCE);
+const float DROPPED_MEAN[LOD_STEPS + 1] = float[](0.0, -0.00733, -0.020846, -0.045995, -0.093181, -0.182387, -0.352165);
 
 float fbmValue(vec2 x, float lodDistance)
 {
-    bvec4 drop = greaterThan(vec4(lodDistance), DROP_BEYOND);
-    int dropped = int(drop.x) + int(drop.y) + int(drop.z) + int(drop.w);
-    float mean = dropped == 0 ? 0.0 : DROPPED_MEAN[dropped - 1];
-    return fbmd(x, TERRAIN_OCTAVES - dropped, TERRAIN_OCTAVES, true).x + mean;
+    int dropped = 0;
+    for (int i = 0; i < LOD_STEPS; ++i) dropped += int(lodDistance > DROP_BEYOND[i]);
+    return fbmd(x, TERRAIN_OCTAVES - dropped, TERRAIN_OCTAVES, true).x + DROPPED_MEAN[dropped];
 }
 
 vec3 detail(vec2 x)
@@ -218,9 +254,12 @@ float pixelFootprint(float t)
 
 float intersect(vec3 ro, vec3 rd, out Probe probe)
 {
+    // A falling ray meets the water, where the mean of a long tail would sink the small
+    // islands that the dropped octaves lift out of it: it keeps the first four octaves.
+    float lodLimit = rd.y > 0.0 ? CMAX : DROP_BEYOND[4];
     float t = 1.0;
     for (int i = 0; i < MARCH_STEPS; ++i) {
-        float d = geometryDistance(ro + t * rd, t);
+        float d = geometryDistance(ro + t * rd, min(t, lodLimit));
         if (d < MARCH_PRECISION * t || t > CMAX) break;
         t += d;
     }
