@@ -56,14 +56,21 @@
 //       colour at p (coast a tenth of the water depth, light its indirect plus direct
 //       light) before its reflection; w receives (the cosine of the view to the vertical,
 //       the reflection strength before the Fresnel term).
-//   LANDSCAPE_TERRAIN_MAIN               expanded by a landscape terrain after it has
-//       defined OBJECT_TERRAIN and OBJECT_WATER, its Probe and Shade records, fTerrain(p,
-//       normal), fTerrainDistance(p, lodDistance), pixelFootprint(t), intersect(ro, rd,
-//       probe), shadePoint(ro, rd, t, object, ground, N, quality) and DITHER; defines
-//     calcReflection(ro, rd, eyeDistance)  the land seen in the water from ro (eyeDistance
-//         from the eye) along rd, or the sky when the ray climbs above 500 or runs 4000.
-//     main()                             the march, the shading, the water's reflection and
-//         the G-buffer outputs.
+//   LANDSCAPE_TERRAIN_MARCHES            expanded by a landscape terrain after it has
+//       defined OBJECT_TERRAIN, OBJECT_WATER and OBJECT_SKY, its Probe record, CMAX,
+//       MARCH_STEPS, MARCH_PRECISION, REFINE_STEPS, SHADOW_STEPS, SHADOW_REACH,
+//       fTerrain(p, normal), fTerrainDistance(p, lodDistance), pixelFootprint(t) and
+//       viewLodLimit(rd) (the farthest distance whose detail a view ray along rd
+//       takes); defines
+//     geometryDistance(p, lodDistance)   the land or the water plane at height 0, the nearer.
+//     LandscapeRay, landscapeMarch(ray, probe)  one march for the view ray and its
+//         reflection: the distance t along the ray and what it met (the sky past CMAX).
+//     viewRay(ro, rd), reflectionRay(p, rd, eyeDistance)  the two rays' march settings; the
+//         reflection sees the sky when it climbs above 500 or runs 4000.
+//     calcShadow(ro, rd, extra, eyeDistance)  soft shadow toward rd, 0 in shadow.
+//   LANDSCAPE_TERRAIN_MAIN               expanded after shadePoint(ro, rd, t, object, ground,
+//       N, quality), its Shade record and DITHER; defines main(): the march, the shading,
+//       the water's reflection and the G-buffer outputs.
 //
 // Programs that do not list "common_uniforms.glsl" include this file too (texture painters,
 // post passes), so only macro bodies may read the Common block: a macro is compiled only
@@ -353,46 +360,118 @@ layout(location = 2) out vec3 out_Normal; \
 layout(location = 3) out vec3 out_RME; \
 layout(location = 4) out float out_AO;
 
-// Only the last refinement step's normal is kept, so the others take the distance alone.
-// Within the macro only block comments.
-#define LANDSCAPE_TERRAIN_MAIN \
-vec3 calcReflection(vec3 ro, vec3 rd, float eyeDistance) \
+// Within the macros only block comments.
+#define LANDSCAPE_TERRAIN_MARCHES \
+float geometryDistance(vec3 p, float lodDistance) \
 { \
-    const int STEPS = 20; \
-    const int REFINEMENTS = 3; \
-    const float REACH = 4000.0; \
-    const float CEILING = 500.0; \
-    ro += rd; \
-    float t = 0.1; \
+    return min(p.y, fTerrainDistance(p, lodDistance)); \
+} \
+/* One march serves the view ray and its reflection off the water: steps of the field's */ \
+/* distance plus stride.x + stride.y * direction.y + stride.z * t from t = start, until the */ \
+/* distance is below stopBand * t (a hit) or the ray has passed reach or climbed above */ \
+/* ceiling. The field's detail is the one a ray lodFrom + t from the eye resolves, at most */ \
+/* lodLimit's; waterLift raises the water plane out of the way of a ray that must not meet */ \
+/* it. Then refineSteps steps settle t onto the surface, one pixel footprint in front of */ \
+/* it, only the last of them taking the normal. A ray that needsHit and missed sees the */ \
+/* sky, as does any beyond the far limit. */ \
+struct LandscapeRay { \
+    vec3 origin; \
+    vec3 direction; \
+    float start; \
+    int steps; \
+    float stopBand; \
+    float reach; \
+    float ceiling; \
+    float lodFrom; \
+    float lodLimit; \
+    vec3 stride; \
+    float waterLift; \
+    int refineSteps; \
+    bool needsHit; \
+}; \
+float landscapeMarch(LandscapeRay ray, out Probe probe) \
+{ \
+    vec3 ro = ray.origin; \
+    vec3 rd = ray.direction; \
+    float t = ray.start; \
     bool hit = false; \
-    for (int i = 0; i < STEPS; ++i) { \
+    for (int i = 0; i < ray.steps; ++i) { \
         vec3 q = ro + t * rd; \
-        float d = fTerrainDistance(q, eyeDistance + t); \
-        if (t > REACH || q.y > CEILING) break; \
-        if (d < 0.015 * t) { \
+        float d = min(q.y + ray.waterLift, fTerrainDistance(q, min(ray.lodFrom + t, ray.lodLimit))); \
+        if (t > ray.reach || q.y > ray.ceiling) break; \
+        if (d < ray.stopBand * t) { \
             hit = true; \
             break; \
         } \
-        t += d + 10.0 + 20.0 * rd.y + 0.04 * t; \
+        t += d + ray.stride.x + ray.stride.y * rd.y + ray.stride.z * t; \
     } \
-    if (!hit) return common_sky(ro, rd, u_SunDirection); \
-    for (int j = 1; j < REFINEMENTS; ++j) t += fTerrainDistance(ro + t * rd, 0.0) - pixelFootprint(t); \
-    vec3 normal; \
-    float d = fTerrain(ro + t * rd, normal); \
-    t += d - pixelFootprint(t); \
-    return shadePoint(ro, rd, t, OBJECT_TERRAIN, d, normal, 0.0).colour; \
+    for (int i = 1; i < ray.refineSteps; ++i) { \
+        vec3 q = ro + t * rd; \
+        t += min(q.y + ray.waterLift, fTerrainDistance(q, 0.0)) - pixelFootprint(t); \
+    } \
+    vec3 q = ro + t * rd; \
+    probe.ground = fTerrain(q, probe.normal); \
+    bool water = q.y + ray.waterLift < probe.ground; \
+    probe.object = water ? OBJECT_WATER : OBJECT_TERRAIN; \
+    t += (water ? q.y : probe.ground) - pixelFootprint(t); \
+    if ((ray.needsHit && !hit) || t >= CMAX - 1.0) probe.object = OBJECT_SKY; \
+    return t; \
 } \
+/* The view ray: it meets the land or the water within CMAX. */ \
+LandscapeRay viewRay(vec3 ro, vec3 rd) \
+{ \
+    return LandscapeRay(ro, rd, 1.0, MARCH_STEPS, MARCH_PRECISION, CMAX, 1e30, 0.0, viewLodLimit(rd), vec3(0.0), \
+                        0.0, REFINE_STEPS, false); \
+} \
+/* The land seen in the water from p (eyeDistance from the eye) along rd, in coarse and */ \
+/* lengthening steps; the sky when the ray climbs above 500 or runs 4000. */ \
+LandscapeRay reflectionRay(vec3 p, vec3 rd, float eyeDistance) \
+{ \
+    return LandscapeRay(p + rd, rd, 0.1, 20, 0.015, 4000.0, 500.0, eyeDistance, 1e30, vec3(10.0, 20.0, 0.04), 1e30, \
+                        3, true); \
+} \
+/* Soft shadow toward rd: 0 in shadow, growing with the clearance of the ray. ro lies */ \
+/* eyeDistance from the eye. The penumbra estimate is 4 d / t, so a ground error of twice */ \
+/* the stop band times 4 t moves it by at most 0.08: the ray needs less detail as it */ \
+/* travels, as well as far from the eye. */ \
+float calcShadow(vec3 ro, vec3 rd, float extra, float eyeDistance) \
+{ \
+    ro += rd; \
+    float t = 0.1; \
+    float m = 1e9; \
+    for (int i = 0; i < SHADOW_STEPS; ++i) { \
+        float d = geometryDistance(ro + t * rd, max(eyeDistance, 4.0 * t)); \
+        m = min(m, 4.0 * (d - 0.01) / t); \
+        if (t > SHADOW_REACH) break; \
+        if (d < 0.0001 * t) return 0.0; \
+        t += d + extra; \
+    } \
+    return m; \
+}
+
+// The view ray, then for a pixel that sees water its reflection, mixed in by the water's
+// Fresnel weight. The reflection is the loop's second turn rather than the branch of an if:
+// the software rasteriser runs both sides of an if for a whole group of pixels, but leaves
+// a loop once no pixel of the group goes on, so groups without water skip it.
+#define LANDSCAPE_TERRAIN_MAIN \
 void main() \
 { \
-    vec3 ro = rayOrigin; \
-    vec3 rd = normalize(rayDirection); \
-    Probe probe; \
-    float t = intersect(ro, rd, probe); \
-    Shade shade = shadePoint(ro, rd, t, probe.object, probe.ground, probe.normal, 1.0); \
-    if (probe.object == OBJECT_WATER) { \
-        vec3 refl = calcReflection(ro + t * rd, reflect(rd, shade.normal), t); \
-        float k = clamp(shade.w.y * mix(0.1, 1.0, pow(1.0 - shade.w.x, 5.0)), 0.0, 1.0); \
-        shade.colour = mix(shade.colour, refl, k); \
+    LandscapeRay ray = viewRay(rayOrigin, normalize(rayDirection)); \
+    Shade shade = Shade(vec3(0.0), 1.0, vec3(0.0, 1.0, 0.0), 1.0, vec2(0.0)); \
+    float reflection = 0.0; \
+    for (int bounce = 0;; ++bounce) { \
+        Probe probe; \
+        float t = landscapeMarch(ray, probe); \
+        Shade seen = shadePoint(ray.origin, ray.direction, t, probe.object, probe.ground, probe.normal, \
+                                bounce == 0 ? 1.0 : 0.0); \
+        if (bounce > 0) { \
+            shade.colour = mix(shade.colour, seen.colour, reflection); \
+            break; \
+        } \
+        shade = seen; \
+        if (probe.object != OBJECT_WATER) break; \
+        reflection = clamp(shade.w.y * mix(0.1, 1.0, pow(1.0 - shade.w.x, 5.0)), 0.0, 1.0); \
+        ray = reflectionRay(ray.origin + t * ray.direction, reflect(ray.direction, shade.normal), t); \
     } \
     out_Albedo = shade.colour + DITHER * common_hash12(gl_FragCoord.xy + u_ScreenSize.w); \
     out_Specular = vec3(0.0); \

@@ -228,66 +228,20 @@ float fTerrainDistance(vec3 p, float lodDistance)
     return groundDistance(p, fbmValue(p.xz * HEIGHT_SCALE, lodDistance));
 }
 
-// The scene: land and the water plane at height 0, whichever is nearer below p.
-float geometry(vec3 p, out Probe probe)
-{
-    float d = fTerrain(p, probe.normal);
-    probe.ground = d;
-    if (p.y < d) {
-        probe.object = OBJECT_WATER;
-        return p.y;
-    }
-    probe.object = OBJECT_TERRAIN;
-    return d;
-}
-
-float geometryDistance(vec3 p, float lodDistance)
-{
-    return min(p.y, fTerrainDistance(p, lodDistance));
-}
-
 // Width of one pixel at distance t.
 float pixelFootprint(float t)
 {
     return common_pixelFootprint(t, uFOV, iResolution.x);
 }
 
-float intersect(vec3 ro, vec3 rd, out Probe probe)
+// A falling view ray meets the water, where the mean of a long tail would sink the small
+// islands that the dropped octaves lift out of it: it keeps the first four octaves.
+float viewLodLimit(vec3 rd)
 {
-    // A falling ray meets the water, where the mean of a long tail would sink the small
-    // islands that the dropped octaves lift out of it: it keeps the first four octaves.
-    float lodLimit = rd.y > 0.0 ? CMAX : DROP_BEYOND[4];
-    float t = 1.0;
-    for (int i = 0; i < MARCH_STEPS; ++i) {
-        float d = geometryDistance(ro + t * rd, min(t, lodLimit));
-        if (d < MARCH_PRECISION * t || t > CMAX) break;
-        t += d;
-    }
-    // Only the last step's probe is kept, so the others take the distance alone.
-    for (int i = 1; i < REFINE_STEPS; ++i) t += geometryDistance(ro + t * rd, 0.0) - pixelFootprint(t);
-    t += geometry(ro + t * rd, probe) - pixelFootprint(t);
-    if (t >= CMAX - 1.0) probe.object = OBJECT_SKY;
-    return t;
+    return rd.y > 0.0 ? CMAX : DROP_BEYOND[4];
 }
 
-// Soft shadow toward rd: 0 in shadow, growing with the clearance of the ray. ro lies
-// eyeDistance from the eye. The penumbra estimate is 4 d / t, so a ground error of
-// LOD_TOLERANCE times 4 t moves it by at most 0.08: the ray needs less detail as it
-// travels, as well as far from the eye.
-float calcShadow(vec3 ro, vec3 rd, float extra, float eyeDistance)
-{
-    ro += rd;
-    float t = 0.1;
-    float m = 1e9;
-    for (int i = 0; i < SHADOW_STEPS; ++i) {
-        float d = geometryDistance(ro + t * rd, max(eyeDistance, 4.0 * t));
-        m = min(m, 4.0 * (d - 0.01) / t);
-        if (t > SHADOW_REACH) break;
-        if (d < 0.0001 * t) return 0.0;
-        t += d + extra;
-    }
-    return m;
-}
+LANDSCAPE_TERRAIN_MARCHES
 
 // Snow cover added to the ground colour; i fades the finest two octaves with distance. The
 // simplex noise is the one the bump texture is baked from ("terrain_textura.glsl"), so the
