@@ -27,24 +27,6 @@ const vec4 ZOFT_CRATER = vec4(1500.0, 4500.0, 2000.0, 1000.0);
 const vec4 ZOFT_RING = vec4(14500.0, 30500.0, 6000.0, 4000.0);
 const vec2 ZOFT_RING_CENTRE = vec2(1000.0, 1000.0);
 
-// Value noise with quintic fade over hashed lattice corners: (value in -1..1, d/dx, d/dy).
-vec3 zoftNoised(vec2 x)
-{
-    vec2 p = floor(x);
-    vec2 w = fract(x);
-    vec2 u = w * w * w * (w * (w * 6.0 - 15.0) + 10.0);
-    vec2 du = 30.0 * w * w * (w * (w - 2.0) + 1.0);
-    float h00 = common_hash12(p);
-    float h10 = common_hash12(p + vec2(1.0, 0.0));
-    float h01 = common_hash12(p + vec2(0.0, 1.0));
-    float h11 = common_hash12(p + vec2(1.0, 1.0));
-    float k1 = h10 - h00;
-    float k2 = h01 - h00;
-    float k4 = h00 - h10 - h01 + h11;
-    return vec3(-1.0 + 2.0 * (h00 + k1 * u.x + k2 * u.y + k4 * u.x * u.y),
-                2.0 * du * vec2(k1 + k4 * u.y, k2 + k4 * u.x));
-}
-
 // The land's noise sum with derivatives, breathing and drifting while u_Choco > 0.
 vec3 zoftLandNoise(vec2 x)
 {
@@ -57,7 +39,7 @@ vec3 zoftLandNoise(vec2 x)
     vec2 derivative = vec2(0.0);
     for (int i = 0; i < ZOFT_OCTAVES; ++i) {
         x.x += drift * sin(0.1 * float(i));
-        vec3 n = zoftNoised(x);
+        vec3 n = common_noised(x);
         value += amplitude * n.x;
         derivative += amplitude * m * n.yz;
         amplitude *= ZOFT_GAIN;

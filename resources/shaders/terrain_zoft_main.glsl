@@ -99,24 +99,6 @@ struct Shade {
     vec2 w;
 };
 
-// Value noise with quintic fade over hashed lattice corners: (value in -1..1, d/dx, d/dy).
-vec3 noised(vec2 x)
-{
-    vec2 p = floor(x);
-    vec2 w = fract(x);
-    vec2 u = w * w * w * (w * (w * 6.0 - 15.0) + 10.0);
-    vec2 du = 30.0 * w * w * (w * (w - 2.0) + 1.0);
-    float h00 = common_hash12(p);
-    float h10 = common_hash12(p + vec2(1.0, 0.0));
-    float h01 = common_hash12(p + vec2(0.0, 1.0));
-    float h11 = common_hash12(p + vec2(1.0, 1.0));
-    float k1 = h10 - h00;
-    float k2 = h01 - h00;
-    float k4 = h00 - h10 - h01 + h11;
-    return vec3(-1.0 + 2.0 * (h00 + k1 * u.x + k2 * u.y + k4 * u.x * u.y),
-                2.0 * du * vec2(k1 + k4 * u.y, k2 + k4 * u.x));
-}
-
 // Fractional Brownian motion with derivatives, from the first amplitude and slope matrix
 // given; each octave first drifts along x by `drift` times sin(0.1 i).
 vec3 fbmd(vec2 x, int octaves, float lacunarity, float amplitude, mat2 m, float drift)
@@ -126,7 +108,7 @@ vec3 fbmd(vec2 x, int octaves, float lacunarity, float amplitude, mat2 m, float 
     for (int i = 0; i < TERRAIN_OCTAVES + 1; ++i) {
         if (i >= octaves) break;
         x.x += drift * sin(0.1 * float(i));
-        vec3 n = noised(x);
+        vec3 n = common_noised(x);
         value += amplitude * n.x;
         derivative += amplitude * m * n.yz;
         amplitude *= GAIN;
