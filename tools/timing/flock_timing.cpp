@@ -12,8 +12,6 @@
 // picture; the share of the picture they cover is read back once and printed.
 //
 //   usage: vesmarika-flock-timing [--size WxH] [--time T] [--frames N] [--close]
-#include "frame/console.h"
-#include "frame/window.h"
 #include "passes/flock.h"
 #include "passes/mesh.h"
 #include "passes/silhouettes.h"
@@ -97,13 +95,7 @@ int main(int argc, char** argv) {
     }
     const int width = options.width, height = options.height, frames = options.frames;
     const double seconds = options.seconds;
-    initConsoleStreams();
-    showWindow = createWindow(width, height, false);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    buildCameraKeys();
-    startUpFrame(width, height);
-    frameState.aspect = float(width) / float(height);
+    openTimingWindow(width, height);
     initSync();
     ShowVariables& v = showVariables;
     const SyncBinding bindings[] = {

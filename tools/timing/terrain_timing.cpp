@@ -11,8 +11,6 @@
 //
 //   usage: vesmarika-terrain-timing [--size WxH] [--time T] [--frames N] [--scene I] [--objects]
 //          (the coast, scene 6, by default)
-#include "frame/console.h"
-#include "frame/window.h"
 #include "passes/mesh.h"
 #include "passes/sdf_object.h"
 #include "passes/terrain.h"
@@ -72,13 +70,7 @@ int main(int argc, char** argv) {
     }
     const int width = options.width, height = options.height, frames = options.frames;
     const double seconds = options.seconds;
-    initConsoleStreams();
-    showWindow = createWindow(width, height, false);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    buildCameraKeys();
-    startUpFrame(width, height);
-    frameState.aspect = float(width) / float(height);
+    openTimingWindow(width, height);
     frameState.nearPlane = 0.1f;
     frameState.farPlane = 5000.0f;
     initSync();

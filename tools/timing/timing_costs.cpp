@@ -1,6 +1,11 @@
 #include "timing_costs.h"
 
+#include "frame/console.h"
+#include "frame/window.h"
 #include "platform/gl.h"
+#include "scenes/camera.h"
+#include "scenes/frame_state.h"
+#include "scenes/show.h"
 
 #include <algorithm>
 #include <chrono>
@@ -61,4 +66,14 @@ bool readTimingOption(int argc, char** argv, int* i, TimingOptions* options) {
     }
     ++*i;
     return true;
+}
+
+void openTimingWindow(int width, int height) {
+    initConsoleStreams();
+    showWindow = createWindow(width, height, false);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    buildCameraKeys();
+    startUpFrame(width, height);
+    frameState.aspect = float(width) / float(height);
 }

@@ -11,6 +11,9 @@
 //   readTimingOption(argc, argv, &i, &options)  when argv[i] is --size WxH, --time T or
 //                          --frames N (at least 1) with its value, stores it, steps i onto the
 //                          value and returns true; otherwise false and nothing changes.
+//   openTimingWindow(width, height)  the console streams, the show's window at that size
+//                          with depth testing as the show draws, the camera keys and the
+//                          frame's targets, and frameState.aspect.
 #pragma once
 #include <functional>
 #include <vector>
@@ -28,3 +31,4 @@ Cost measure(const std::function<void()>& work);
 Cost median(const std::vector<Cost>& costs);
 double median(std::vector<double> values);
 bool readTimingOption(int argc, char** argv, int* i, TimingOptions* options);
+void openTimingWindow(int width, int height);

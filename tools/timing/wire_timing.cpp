@@ -9,8 +9,6 @@
 // threads) are both printed: the machine is shared, so quote medians and allow a factor of two.
 //
 //   usage: vesmarika-wire-timing [--size WxH] [--frames N] [--compare]
-#include "frame/console.h"
-#include "frame/window.h"
 #include "passes/wires.h"
 #include "platform/gl.h"
 #include "scenes/camera.h"
@@ -143,17 +141,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int width = options.width, height = options.height, frames = options.frames;
-    initConsoleStreams();
-    showWindow = createWindow(width, height, false);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    buildCameraKeys();
-    startUpFrame(width, height);
+    openTimingWindow(width, height);
     frameState.eye = Vec3(0, 300, -2600);
     frameState.target = Vec3(0, 0, 0);
     frameState.up = Vec3(0, 1, 0);
     frameState.fov = 70;
-    frameState.aspect = float(width) / float(height);
     frameState.nearPlane = 0.1f;
     frameState.farPlane = 5000.0f;
     showVariables.cameraIndex = -1;  // no key: the camera above
