@@ -62,7 +62,8 @@
 //       fTerrain(p, normal), fTerrainDistance(p, lodDistance), pixelFootprint(t) and
 //       viewLodLimit(rd) (the farthest distance whose detail a view ray along rd
 //       takes); defines
-//     geometryDistance(p, lodDistance)   the land or the water plane at height 0, the nearer.
+//     geometryDistance(p, lodDistance, waterLift)  the land or the water plane at height 0
+//         (raised by waterLift, out of the way of a ray that must not meet it), the nearer.
 //     LandscapeRay, landscapeMarch(ray, probe)  one march for the view ray and its
 //         reflection: the distance t along the ray and what it met (the sky past CMAX).
 //     viewRay(ro, rd), reflectionRay(p, rd, eyeDistance)  the two rays' march settings; the
@@ -362,9 +363,9 @@ layout(location = 4) out float out_AO;
 
 // Within the macros only block comments.
 #define LANDSCAPE_TERRAIN_MARCHES \
-float geometryDistance(vec3 p, float lodDistance) \
+float geometryDistance(vec3 p, float lodDistance, float waterLift) \
 { \
-    return min(p.y, fTerrainDistance(p, lodDistance)); \
+    return min(p.y + waterLift, fTerrainDistance(p, lodDistance)); \
 } \
 /* One march serves the view ray and its reflection off the water: steps of the field's */ \
 /* distance plus stride.x + stride.y * direction.y + stride.z * t from t = start, until the */ \
@@ -397,7 +398,7 @@ float landscapeMarch(LandscapeRay ray, out Probe probe) \
     bool hit = false; \
     for (int i = 0; i < ray.steps; ++i) { \
         vec3 q = ro + t * rd; \
-        float d = min(q.y + ray.waterLift, fTerrainDistance(q, min(ray.lodFrom + t, ray.lodLimit))); \
+        float d = geometryDistance(q, min(ray.lodFrom + t, ray.lodLimit), ray.waterLift); \
         if (t > ray.reach || q.y > ray.ceiling) break; \
         if (d < ray.stopBand * t) { \
             hit = true; \
@@ -405,10 +406,8 @@ float landscapeMarch(LandscapeRay ray, out Probe probe) \
         } \
         t += d + ray.stride.x + ray.stride.y * rd.y + ray.stride.z * t; \
     } \
-    for (int i = 1; i < ray.refineSteps; ++i) { \
-        vec3 q = ro + t * rd; \
-        t += min(q.y + ray.waterLift, fTerrainDistance(q, 0.0)) - pixelFootprint(t); \
-    } \
+    for (int i = 1; i < ray.refineSteps; ++i) \
+        t += geometryDistance(ro + t * rd, 0.0, ray.waterLift) - pixelFootprint(t); \
     vec3 q = ro + t * rd; \
     probe.ground = fTerrain(q, probe.normal); \
     bool water = q.y + ray.waterLift < probe.ground; \
@@ -440,7 +439,7 @@ float calcShadow(vec3 ro, vec3 rd, float extra, float eyeDistance) \
     float t = 0.1; \
     float m = 1e9; \
     for (int i = 0; i < SHADOW_STEPS; ++i) { \
-        float d = geometryDistance(ro + t * rd, max(eyeDistance, 4.0 * t)); \
+        float d = geometryDistance(ro + t * rd, max(eyeDistance, 4.0 * t), 0.0); \
         m = min(m, 4.0 * (d - 0.01) / t); \
         if (t > SHADOW_REACH) break; \
         if (d < 0.0001 * t) return 0.0; \
