@@ -3,7 +3,8 @@
 # PNG bytes from two runs at one time, a different picture at another time, a range into
 # a folder with the raw frames piped to an "ffmpeg" found on PATH (a stand-in that records
 # its arguments and input) with the soundtrack as WAV, a clear failure when there is no
-# ffmpeg, one frame a camera key with --camera, and the contact sheet script.
+# ffmpeg, a frame that cannot be written, one frame a camera key with --camera, and the
+# contact sheet script.
 set -u
 capture=$1
 work=$(mktemp -d)
@@ -77,6 +78,15 @@ grep -A3 -x -- '-ss' "$work/args" | tr '\n' ' ' | grep -q -- "-ss 30.000000 -i $
 out=$(PATH=/nonexistent "$capture" --size 64x36 --time 30 --mp4 "$work/x.mp4" 2>&1 >/dev/null)
 [[ $? -eq 1 ]] || fail "a missing ffmpeg should end with exit code 1"
 grep -q 'ffmpeg could not be started' <<<"$out" || fail "no message for a missing ffmpeg"
+# A frame that cannot be written stops the capture with exit code 1 and a message naming
+# it; the frames before it are kept and none after it is written.
+mkdir -p "$work/blocked/frame_00001.png"
+out=$("$capture" --size 64x36 --from 30 --to 30.2 --fps 20 --out "$work/blocked" 2>&1 >/dev/null)
+[[ $? -eq 1 ]] || fail "an unwritable frame should end with exit code 1"
+grep -q "cannot write $work/blocked/frame_00001.png" <<<"$out" || fail "no message naming the unwritable frame"
+[[ -f "$work/blocked/frame_00000.png" && ! -e "$work/blocked/frame_00002.png" ]] \
+  || fail "the frame before an unwritable one should be kept and none after it written"
+
 "$capture" --size 64x36 --time 30 --camera 7 --camera 15 --out "$work/keys" >/dev/null 2>&1 || fail "--camera capture failed"
 [[ -e "$work/keys/frame_00001.png" && ! -e "$work/keys/frame_00002.png" ]] || fail "two camera keys should give two frames"
 cmp -s "$work/keys/frame_00000.png" "$work/keys/frame_00001.png" && fail "camera keys 7 and 15 gave the same picture"

@@ -187,6 +187,9 @@ bool writePng(const char* path, const unsigned char* pixels, int width, int heig
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         for (int y = 0; y < height; ++y)
             rows[y] = const_cast<png_bytep>(pixels + size_t(height - 1 - y) * size_t(width) * 3);
+        // The fastest deflate: at 320 x 180 the default level took a sixth of each frame's
+        // time (10 ms of 65), for files only a fifth smaller.
+        png_set_compression_level(png, 1);
         png_write_info(png, info);
         png_write_image(png, rows);
         png_write_end(png, nullptr);
