@@ -10,6 +10,7 @@
 #include "scenes/camera.h"
 #include "sync/sync.h"
 
+#include <algorithm>
 #include <cmath>
 
 LensFlareVariables lensFlareVariables;
@@ -19,16 +20,20 @@ namespace {
 RenderTarget ghostWeightTarget;  // the weighted ghost of every point, at the flare image's size
 RenderTarget flareTarget;
 RenderTarget streakTargets[2];
+RenderTarget streakRowTarget;  // each pass's blur of the rows, before the higher copy is added
 uint32_t lastStreakTexture;
 ShaderProgram ghostWeightProgram;
 ShaderProgram ghostProgram;
 ShaderProgram streakProgram;
+ShaderProgram streakSumProgram;
 
 constexpr int kInfoLocation = 200;
 constexpr int kGhostSamplesLocation = 201;
 constexpr int kGhostWeightUnit = 3;
 constexpr const char* kGhostSources[] = {"common_noise.glsl", "common_uniforms.glsl", "common_functions.glsl",
                                          "pp_flares_pass1.glsl"};
+constexpr const char* kStreakSources[] = {"common_noise.glsl", "common_uniforms.glsl", "common_functions.glsl",
+                                          "pp_flares_streaks.glsl"};
 enum StreakLocation {
     kStreakSamplesLocation = 20,
     kWeightLocation,
@@ -41,6 +46,16 @@ enum StreakLocation {
 };
 constexpr int kStreakPasses = 8;
 
+// One of the two programs a shader file builds: `define` ("#define NAME\n") or nothing
+// before the sources.
+template <size_t N>
+void buildVariant(ShaderProgram* program, const char* define, const char* const (&names)[N]) {
+    SourceList* sources = newSourceList();
+    if (define) appendSource(sources, define);
+    for (const char* name : names) appendEmbeddedSources(sources, {name});
+    buildProgram(program, sources, kProgramVertexFragment);
+}
+
 }  // namespace
 
 void createLensFlares() {
@@ -52,17 +67,15 @@ void createLensFlares() {
     // The ghosts read bloom level 0 through an image of weighted ghosts at the flare image's
     // size (half floats: it is summed twenty times). Its reads of the already blurred level
     // move a few pixels at the very centre, where the fringe turns, by at most 8/255.
-    const TextureFormat weightFormat = {GL_RGB16F, GL_RGB, GL_HALF_FLOAT, w, h};
-    createRenderTarget(&ghostWeightTarget, w, h, &weightFormat, 1, false, false, -1);
-    SourceList* weightSources = newSourceList();
-    appendSource(weightSources, "#define FRINGE_PASS\n");
-    for (const char* name : kGhostSources) appendEmbeddedSources(weightSources, {name});
-    buildProgram(&ghostWeightProgram, weightSources, kProgramVertexFragment);
-    SourceList* ghostSources = newSourceList();
-    for (const char* name : kGhostSources) appendEmbeddedSources(ghostSources, {name});
-    buildProgram(&ghostProgram, ghostSources, kProgramVertexFragment);
-    buildEmbeddedProgram(&streakProgram, {"common_noise.glsl", "common_uniforms.glsl", "common_functions.glsl",
-                                          "pp_flares_streaks.glsl"});
+    const TextureFormat halfFormat = {GL_RGB16F, GL_RGB, GL_HALF_FLOAT, w, h};
+    createRenderTarget(&ghostWeightTarget, w, h, &halfFormat, 1, false, false, -1);
+    buildVariant(&ghostWeightProgram, "#define FRINGE_PASS\n", kGhostSources);
+    buildVariant(&ghostProgram, nullptr, kGhostSources);
+    // The row image in half floats: it is rounded once more each pass than the streaks were
+    // when each pass blurred at both heights.
+    createRenderTarget(&streakRowTarget, w, h, &halfFormat, 1, false, false, -1);
+    buildVariant(&streakProgram, nullptr, kStreakSources);
+    buildVariant(&streakSumProgram, "#define STREAK_SUM\n", kStreakSources);
 
     // The variables keep their values until the first update.
     LensFlareVariables& v = lensFlareVariables;
@@ -109,32 +122,45 @@ void renderLensFlares(uint32_t shadedColour, const uint32_t* bloomLevels, int co
         drawFullScreenQuadRows(flareTarget.width, first, end);
     }
 
-    if (!(postVariables.siloDoor > 0.0f) || !usePassProgram(&streakProgram)) {
+    if (!(postVariables.siloDoor > 0.0f) || !streakProgram.linked || !streakSumProgram.linked) {
         beginPass(&streakTargets[0]);
         lastStreakTexture = texture(&streakTargets[0], 0);
         return;
     }
+    glUseProgram(streakSumProgram.program);
+    glUniform1f(kYOffsetLocation, v.streakYOffset);
+    glUniform1f(kYWeightLocation, v.streakYWeight);
+    glUniform1f(kDoorLocation, postVariables.siloDoor);
+    glUseProgram(streakProgram.program);
     bindCommon();
     glUniform1i(kStreakSamplesLocation, truncateToInt(v.streakSamples));
     glUniform1f(kWeightLocation, v.streakWeight);
     glUniform1f(kStepScaleLocation, v.streakStepScale);
     glUniform1f(kSampleAttLocation, v.streakAttenuation);
     glUniform1f(kBiasLocation, v.streakBias);
-    glUniform1f(kYOffsetLocation, v.streakYOffset);
-    glUniform1f(kYWeightLocation, v.streakYWeight);
-    glUniform1f(kDoorLocation, postVariables.siloDoor);
     // Rows at or above the door come out black: both targets are cleared once and every
-    // pass draws only the rows below the door (the shader itself blacks out the row or
-    // two the scissor keeps above it). A pass reads its own row and rows above it, so the
-    // rows under those the final pass reads are never needed and not drawn either.
+    // pass sums only the rows below the door (the sum blacks out the row or two the scissor
+    // keeps above it). A pass reads its own row and rows above it, so the rows under those
+    // the final pass reads are never needed and not drawn either. The sum reads the row
+    // image up to YOffset above the door: the first pass blurs those rows of its input too;
+    // later passes read black there, and the row image is cleared before each pass.
     // Ping-pong: each pass reads what the previous wrote.
     for (const RenderTarget& target : streakTargets) beginPass(&target);
-    const int doorRows = streakRows(postVariables.siloDoor, streakTargets[0].height);
+    const int height = streakTargets[0].height;
+    const int doorRows = streakRows(postVariables.siloDoor, height);
+    const int offsetRows = int(std::ceil(std::max(v.streakYOffset, 0.0f) * float(height))) + 1;
+    const int firstPassRows = doorRows + offsetRows < height ? doorRows + offsetRows : height;
     uint32_t input = shadedColour;
     for (int pass = 0; pass < kStreakPasses; ++pass) {
+        beginPass(&streakRowTarget);
+        usePassProgram(&streakProgram);
+        bindTexture2D(0, input);
+        drawFullScreenQuadRows(streakRowTarget.width, first, pass == 0 ? firstPassRows : doorRows);
+
         const RenderTarget& target = streakTargets[pass % 2];
         bindRenderTarget(&target, GL_FRAMEBUFFER);
-        bindTexture2D(0, input);
+        usePassProgram(&streakSumProgram);
+        bindTexture2D(0, texture(&streakRowTarget, 0));
         drawFullScreenQuadRows(target.width, first, doorRows);
         input = texture(&target, 0);
     }

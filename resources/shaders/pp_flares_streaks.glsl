@@ -1,6 +1,12 @@
 // One pass of the horizontal streaks: a biased, exponentially weighted horizontal blur plus
-// a faint copy from a little higher up. Repeated passes spread the streaks further. Only
-// the part of the screen below the door height (UV.y < door) streaks.
+// a faint copy of the blur a little higher up. Repeated passes spread the streaks further.
+// Only the part of the screen below the door height (UV.y < door) streaks.
+// Built twice. Without STREAK_SUM the pass blurs each row of its input into an image of
+// rows; with STREAK_SUM it adds the row image read YOffset higher, times YWeight, to the
+// row image itself and blacks out everything at or above the door. Blurring each row once
+// and reading it twice halves the reads of blurring at both heights, and is the same sum
+// but where the bias cut falls between the two rows the higher read lies between: there the
+// cut is taken row by row.
 
 #ifdef VERTEX
 PP_VERT
@@ -9,7 +15,7 @@ PP_VERT
 #ifdef FRAGMENT
 in vec2 UV;
 
-layout(binding = 0) uniform sampler2D colorTexture1;
+layout(binding = 0) uniform sampler2D colorTexture1;  // the input, or the row image to sum
 layout(location = 20) uniform int NumSamples;
 layout(location = 21) uniform float Weight;
 layout(location = 22) uniform float StepScale;  // tap spacing in pixels of the screen diagonal
@@ -21,6 +27,17 @@ layout(location = 27) uniform float door;
 
 layout(location = 0) out vec3 out_Color;
 
+#ifdef STREAK_SUM
+void main()
+{
+    if (door <= UV.y) {
+        out_Color = vec3(0.0);
+        return;
+    }
+    out_Color = texelFetch(colorTexture1, ivec2(gl_FragCoord.xy), 0).rgb +
+                YWeight * textureLod(colorTexture1, UV + vec2(0.0, YOffset), 0.0).rgb;
+}
+#else
 // The centre tap unbiased, the side taps with Bias taken off (never below 0).
 vec3 StreakBlur(vec2 uv, vec2 tapStep)
 {
@@ -36,11 +53,7 @@ vec3 StreakBlur(vec2 uv, vec2 tapStep)
 
 void main()
 {
-    if (door <= UV.y) {
-        out_Color = vec3(0.0);
-        return;
-    }
-    vec2 tapStep = vec2(StepScale / length(u_ScreenSize.xy), 0.0);
-    out_Color = StreakBlur(UV, tapStep) + YWeight * StreakBlur(UV + vec2(0.0, YOffset), tapStep);
+    out_Color = StreakBlur(UV, vec2(StepScale / length(u_ScreenSize.xy), 0.0));
 }
+#endif
 #endif

@@ -101,3 +101,37 @@ TEST(PostFlares, StreakPassesDrawEveryRowBelowTheDoor) {
         }
     }
 }
+
+// The higher copy reaches down from above the door: light only above it, out of reach of
+// the rows below it (each reads the full-size input between two rows), streaks the rows
+// whose higher copy meets it, and nothing above the door.
+TEST(PostFlares, LightAboveTheDoorStreaksBelowItThroughTheHigherCopy) {
+    ensurePostChain();
+    quietVariables();
+    const float door = 0.75f, offset = 0.1f, gap = 0.03f;
+    postVariables.siloDoor = door;
+    lensFlareVariables.streakYOffset = offset;
+    std::vector<float> texels(size_t(windowWidth) * size_t(windowHeight) * 3, 0.0f);
+    for (int y = 0; y < windowHeight; ++y) {
+        if ((float(y) + 0.5f) / float(windowHeight) >= door + gap)
+            std::fill_n(texels.begin() + ptrdiff_t(y) * windowWidth * 3, windowWidth * 3, 60000.0f);
+    }
+    const uint32_t lightAbove = makeTexture(windowWidth, windowHeight, GL_R11F_G11F_B10F, GL_RGB, texels.data());
+    const uint32_t levels[3] = {lightAbove, lightAbove, lightAbove};
+    renderLensFlares(lightAbove, levels, 3);
+
+    const int w = windowWidth / 2, h = windowHeight / 2;
+    const std::vector<float> streaks = readTexture(streakTexture(), 3);
+    int lit = 0;
+    for (int y = 0; y < h; ++y) {
+        const float uvY = (float(y) + 0.5f) / float(h);
+        if (uvY >= door) {
+            EXPECT_EQ(rowMaximum(streaks, w, y), 0.0f) << "row " << y;
+        } else if (uvY + offset >= door + gap + 0.5f / float(h)) {
+            EXPECT_GT(rowMaximum(streaks, w, y), 0.0f) << "row " << y;
+            ++lit;
+        }
+    }
+    EXPECT_GE(lit, 2);
+    glDeleteTextures(1, &lightAbove);
+}
