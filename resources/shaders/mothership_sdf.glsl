@@ -29,14 +29,11 @@ float mandelboxDistance(vec3 z)
     float dr = 1.0;
     for (int i = 0; i < MANDELBOX_FOLDS; ++i) {
         z = clamp(z, -1.0, 1.0) * 2.0 - z;
-        float r2 = dot(z, z);
-        if (r2 < MIN_RADIUS2) {
-            z *= FIXED_RADIUS2 / MIN_RADIUS2;
-            dr *= FIXED_RADIUS2 / MIN_RADIUS2;
-        } else if (r2 < FIXED_RADIUS2) {
-            z *= FIXED_RADIUS2 / r2;
-            dr *= FIXED_RADIUS2 / r2;
-        }
+        // The sphere fold as one factor: FIXED_RADIUS2 / MIN_RADIUS2 inside the small
+        // sphere, FIXED_RADIUS2 / r2 up to the fixed radius, 1 beyond it.
+        float fold = clamp(FIXED_RADIUS2 / dot(z, z), 1.0, FIXED_RADIUS2 / MIN_RADIUS2);
+        z *= fold;
+        dr *= fold;
         z = MANDELBOX_SCALE * z + offset;
         dr = abs(MANDELBOX_SCALE) * dr + 1.0;
     }
