@@ -149,7 +149,7 @@ void renderLensFlares(uint32_t shadedColour, const uint32_t* bloomLevels, int co
     const int height = streakTargets[0].height;
     const int doorRows = streakRows(postVariables.siloDoor, height);
     const int offsetRows = int(std::ceil(std::max(v.streakYOffset, 0.0f) * float(height))) + 1;
-    const int firstPassRows = doorRows + offsetRows < height ? doorRows + offsetRows : height;
+    const int firstPassRows = std::min(doorRows + offsetRows, height);
     uint32_t input = shadedColour;
     for (int pass = 0; pass < kStreakPasses; ++pass) {
         beginPass(&streakRowTarget);
