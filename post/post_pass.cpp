@@ -60,6 +60,13 @@ void rowsReadForBand(int height, int* first, int* end) {
 
 void drawFullScreenQuadRows(int width, int first, int end) {
     if (end <= first) return;
+    // A caller's scissor box stays in force: the start-up warm-up draws everything through
+    // one pixel, and the rows' own box, switched off after the draw, would let every later
+    // draw of the warm-up cover the whole target.
+    if (glIsEnabled(GL_SCISSOR_TEST)) {
+        drawFullScreenQuad();
+        return;
+    }
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, first, width, end - first);
     drawFullScreenQuad();

@@ -20,7 +20,8 @@
 //                            alone; the others never reach the window.
 //   drawFullScreenQuadRows(width, first, end)  drawFullScreenQuad over the rows [first, end)
 //                            of a target `width` pixels wide (nothing when end <= first);
-//                            the other rows keep what they held.
+//                            the other rows keep what they held. Inside a scissor box the
+//                            caller set, the whole quad is drawn through that box instead.
 #pragma once
 #include <cstdint>
 

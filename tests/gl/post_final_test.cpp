@@ -115,6 +115,43 @@ TEST(PostFinal, OnlyTheLetterboxBandReachesTheWindow) {
     }
 }
 
+// The start-up warm-up draws the whole chain through a one-pixel scissor box: the box stays
+// in force through every pass, so the window keeps its colour everywhere else.
+TEST(PostFinal, ACallersScissorBoxHoldsThroughTheChain) {
+    ensurePostChain();
+    quietVariables();
+    clearTarget(forwardTarget, {0, 0, 0}, 0.0f);
+    writeGBuffer(GSample{kBase, {0, 1, 0}, {0, 0, 1}, 1.0f, 0.5f});
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    const int x = windowWidth / 2, y = windowHeight / 2;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, 1, 1);
+    renderPostChain();
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const bool scissorOn = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    EXPECT_TRUE(scissorOn);
+    EXPECT_EQ(box[0], x);
+    EXPECT_EQ(box[1], y);
+    EXPECT_EQ(box[2], 1);
+    EXPECT_EQ(box[3], 1);
+
+    // (The pixel inside the box blends neighbours that were never drawn: its value is not
+    // the point here.)
+    const std::vector<float> pixels = readWindow();
+    for (int py : {0, y - 1, y + 1, windowHeight - 1}) {
+        for (int px : {0, x - 1, x + 1, windowWidth - 1}) {
+            SCOPED_TRACE(testing::Message() << "pixel " << px << "," << py);
+            expectRgbNear(windowPixel(pixels, px, py), Rgb{0, 1, 0}, 0.0f);
+        }
+    }
+}
+
 TEST(PostFinal, ForwardLayerShowsOnlyWithoutText) {
     ensurePostChain();
     quietVariables();
