@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -24,7 +25,17 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 int main(int argc, char** argv) {
     initConsoleStreams();
-    if (argc != 2) {
+    // The one argument is the file to write; anything that starts with '-' is an option, so
+    // "--help" never becomes a 120 MB file of that name (a file whose name starts with '-'
+    // is given as ./-name.wav).
+    const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    if (help) {
+        std::printf("usage: %s OUT.wav\n\nWrites the show's soundtrack to OUT.wav as 44,100 Hz 32-bit float stereo.\n"
+                    "Exit codes: 0 written, 1 the stretch or the write failed, 2 bad arguments.\n",
+                    argv[0]);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: %s OUT.wav\n", argv[0]);
         return 2;
     }
