@@ -21,6 +21,10 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+void printUsage(std::FILE* out, const char* program) {
+    std::fprintf(out, "usage: %s OUT.wav\n", program);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,13 +34,13 @@ int main(int argc, char** argv) {
     // is given as ./-name.wav).
     const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
     if (help) {
-        std::printf("usage: %s OUT.wav\n\nWrites the show's soundtrack to OUT.wav as 44,100 Hz 32-bit float stereo.\n"
-                    "Exit codes: 0 written, 1 the stretch or the write failed, 2 bad arguments.\n",
-                    argv[0]);
+        printUsage(stdout, argv[0]);
+        std::printf("\nWrites the show's soundtrack to OUT.wav as 44,100 Hz 32-bit float stereo.\n"
+                    "Exit codes: 0 written, 1 the stretch or the write failed, 2 bad arguments.\n");
         return 0;
     }
     if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: %s OUT.wav\n", argv[0]);
+        printUsage(stderr, argv[0]);
         return 2;
     }
     int size = 0;
