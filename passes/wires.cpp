@@ -129,6 +129,22 @@ void unbindStorage(const GLuint* bindings, int count) {
     for (int i = 0; i < count; ++i) glBindBufferBase(GL_SHADER_STORAGE_BUFFER, bindings[i], 0);
 }
 
+// The simulation program in use with the set's fixed storage bound (not the position pair).
+void beginSimulation(const WireSimulation* simulation, const WireSet* set) {
+    glUseProgram(simulation->program.program);
+    bindCommon();
+    bindStorage(kBindTypes, set->typeBuffer);
+    bindStorage(kBindChunks, set->chunkBuffer);
+    if (simulation->usesCentres) bindStorage(kBindCentres, set->centreBuffer);
+}
+
+void endSimulation() {
+    const GLuint bound[] = {kBindPositions, kBindPrevious, kBindTypes, kBindCentres, kBindChunks};
+    unbindStorage(bound, 5);
+    unbindCommon();
+    glUseProgram(0);
+}
+
 }  // namespace
 
 void placeWireEnds(const WireEndpoints* set, Vec3* points, uint32_t count) {
@@ -303,14 +319,10 @@ void simulateWires(WireSimulation* simulation, WireSet* set, float dt, float tim
     }
     if (!simulation->program.linked) return;
 
-    glUseProgram(simulation->program.program);
+    beginSimulation(simulation, set);
     glUniform1f(kUniformDt, simulation->smoothedStep);
     glUniform1f(kUniformTime, time);
     glUniform1i(kUniformSize, int(set->pointCount));
-    bindCommon();
-    bindStorage(kBindTypes, set->typeBuffer);
-    bindStorage(kBindChunks, set->chunkBuffer);
-    if (simulation->usesCentres) bindStorage(kBindCentres, set->centreBuffer);
 
     // Neighbours across a group's edge are read from the storage buffer, which is only
     // current when every group does one step: split wires go one step a dispatch.
@@ -327,11 +339,19 @@ void simulateWires(WireSimulation* simulation, WireSet* set, float dt, float tim
         glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT);
         done += batch;
     }
+    endSimulation();
+}
 
-    const GLuint bound[] = {kBindPositions, kBindPrevious, kBindTypes, kBindCentres, kBindChunks};
-    unbindStorage(bound, 5);
-    unbindCommon();
-    glUseProgram(0);
+void warmUpWireSimulation(const WireSimulation* simulation, const WireSet* set) {
+    if (!simulation->program.linked || set->chunkCount == 0) return;
+    beginSimulation(simulation, set);
+    // With no point inside the set (size 0) and no step, the one group moves and writes nothing.
+    glUniform1i(kUniformSize, 0);
+    glUniform1i(kUniformSteps, 0);
+    bindStorage(kBindPositions, set->positionBuffer);
+    bindStorage(kBindPrevious, set->previousBuffer);
+    glDispatchCompute(1, 1, 1);
+    endSimulation();
 }
 
 void generateWireGeometry(const WireRenderer* renderer, const WireSet* set) {

@@ -68,6 +68,10 @@
 //       driver that is many times faster than the dispatches. A frame's 20 or 30 steps
 //       never leave the GPU. Many steps a dispatch and one dispatch a step give the
 //       same bits; the host's run rounds like the GPU's (tests/gl/wires_test.cpp).
+//   warmUpWireSimulation(simulation, set)
+//       one dispatch of the simulation program that moves and writes nothing, so the
+//       software rasteriser compiles it at start-up rather than in the first frame with
+//       a time step (simulateWires does nothing at all while dt is 0).
 //   generateWireGeometry(renderer, set)
 //       rebuilds the tubes from the current positions into the geometry buffer and makes
 //       the writes visible to the vertex fetch.
@@ -171,5 +175,6 @@ WireSimulation* createWireSimulation(const char* forceSourceName, bool useSceneS
 WireRenderer* createWireRenderer(uint32_t geometryBytes, float radius, int32_t fogType);
 uint32_t wireGeometryBytes(const WireSet* set);
 void simulateWires(WireSimulation* simulation, WireSet* set, float dt, float time, int32_t steps);
+void warmUpWireSimulation(const WireSimulation* simulation, const WireSet* set);
 void generateWireGeometry(const WireRenderer* renderer, const WireSet* set);
 void drawWires(const WireRenderer* renderer, const WireSet* set);

@@ -11,6 +11,7 @@
 #include "passes/wires.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
+#include "post/depth_of_field.h"
 #include "post/post_chain.h"
 #include "post/post_variables.h"
 #include "scenes/camera.h"
@@ -147,16 +148,28 @@ float stepShowClock(ShowClock* clock, float time) {
 void setFrameTimings(FrameTimings* timings) { frameTimings = timings; }
 
 void warmUpScenes() {
-    const float siloDoor = postVariables.siloDoor;
-    postVariables.siloDoor = 1.0f;
+    // Every draw the tracks can switch off is switched on: the title (text is drawn with the
+    // fixed-function bitmap path, a program of its own), the depth of field (two samples a
+    // line), and the silo door shut while a scene draws (the ship's flock flies only then)
+    // but open for the post chain (the streaks are drawn only below it). The wires move only
+    // with a time step, which the warm-up does not take: their programs get an empty run.
+    const PostVariables post = postVariables;
+    const float dofSamples = depthOfFieldVariables.samples;
+    postVariables.textIndex = 1.0f;
+    depthOfFieldVariables.samples = 2.0f;
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
     for (const Scene* scene : sceneTable) {
+        for (uint32_t i = 0; i < scene->wireCount; ++i)
+            warmUpWireSimulation(scene->wires[i].simulation, scene->wires[i].wireSet);
+        postVariables.siloDoor = 0.0f;
         drawScene(*scene);
+        postVariables.siloDoor = 1.0f;
         renderPostChain();
     }
     glDisable(GL_SCISSOR_TEST);
-    postVariables.siloDoor = siloDoor;
+    postVariables = post;
+    depthOfFieldVariables.samples = dofSamples;
 }
 
 void renderScene(float realTime) {

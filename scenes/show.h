@@ -18,8 +18,10 @@
 //                     box (start-up, after initShow): the software rasteriser compiles a
 //                     program, for the targets it draws into, at its first draw, so the
 //                     first frames of the show would otherwise pay every compile. The
-//                     streak pass is opened for it; the clocks, the show clock's state and
-//                     the simulations are left as they were (time step 0).
+//                     draws the tracks can switch off are switched on for it (the title,
+//                     the depth of field, the ship's flock, the streaks) and restored
+//                     after; the clocks, the show clock's state and the simulations are
+//                     left as they were (time step 0).
 //   setFrameTimings(t)  while t is not null, renderScene waits for the GL work (glFinish)
 //                     before the scene, between the scene and the post chain and after it,
 //                     and writes the two durations in milliseconds to *t. For timing runs:

@@ -1,7 +1,8 @@
 // Wire simulation on llvmpipe, read back in the test only: the empty set, wires that hang
-// and stay finite, one step against the Verlet formula worked on the host, many steps in
-// one dispatch against one dispatch a step, wires cut between work groups, and tubes of
-// degenerate segments drawn into a small G-buffer without NaN.
+// and stay finite, no step and the warm-up's empty dispatch leaving them alone, one step
+// against the Verlet formula worked on the host, many steps in one dispatch against one
+// dispatch a step, wires cut between work groups, and tubes of degenerate segments drawn
+// into a small G-buffer without NaN.
 #include "gl_test_context.h"
 #include "gpu/render_target.h"
 #include "passes/wire_host_steps.h"
@@ -114,17 +115,26 @@ TEST_F(Wires, HangBelowTheirEndsAndStayFiniteAfterAWarmUp) {
     }
 }
 
-TEST_F(Wires, ATimeStepNotAboveAMillionthLeavesEverythingAlone) {
+// The start-up warm-up's empty dispatch too: on a chain in motion (the two position buffers
+// differ), any point it stepped or wrote would change one of them.
+TEST_F(Wires, ATimeStepNotAboveAMillionthAndTheWarmUpLeaveEverythingAlone) {
     const WireBundle bundle = hangingBundle(2, 10.0f);
     WireSet* set = createWireSet(&bundle, 1);
+    std::vector<float> previous = positionsOf(set);
+    for (size_t i = 0; i < previous.size(); i += 4) previous[i + 1] += 0.5f;
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, set->previousBuffer);
+    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(previous.size() * 4), previous.data());
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
     WireSimulation* simulation = simulationOf("wires_standard.glsl", false);
     const GLuint position = set->positionBuffer;
     const std::vector<float> before = positionsOf(set);
     simulateWires(simulation, set, 1e-6f, 0.0f, 20);
     simulateWires(simulation, set, 0.0f, 0.0f, 20);
+    warmUpWireSimulation(simulation, set);
     EXPECT_EQ(simulation->smoothedStep, 0.0f);
     EXPECT_EQ(set->positionBuffer, position);
     EXPECT_EQ(positionsOf(set), before);
+    EXPECT_EQ(readBuffer(set->previousBuffer, previous.size()), previous);
 }
 
 // One step of the standard source worked on the host: springs of 400, drag 0.08, mass 0.1,
