@@ -27,6 +27,12 @@ std::vector<float> readBuffer(GLuint buffer, size_t floats) {
     return data;
 }
 
+void upload(GLuint buffer, const std::vector<float>& values) {
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
+    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(values.size() * sizeof(float)), values.data());
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+}
+
 std::vector<int32_t> readTypes(const WireSet* set) {
     std::vector<int32_t> types(set->pointCount);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, set->typeBuffer);
@@ -122,9 +128,7 @@ TEST_F(Wires, ATimeStepNotAboveAMillionthAndTheWarmUpLeaveEverythingAlone) {
     WireSet* set = createWireSet(&bundle, 1);
     std::vector<float> previous = positionsOf(set);
     for (size_t i = 0; i < previous.size(); i += 4) previous[i + 1] += 0.5f;
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, set->previousBuffer);
-    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(previous.size() * 4), previous.data());
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    upload(set->previousBuffer, previous);
     WireSimulation* simulation = simulationOf("wires_standard.glsl", false);
     const GLuint position = set->positionBuffer;
     const std::vector<float> before = positionsOf(set);
@@ -150,11 +154,8 @@ TEST_F(Wires, OneStepMovesEachFreePointByTheVerletFormula) {
         position[4 * i + 1] += 0.3f * std::sin(float(i));
         previous[4 * i + 2] += 0.05f;
     }
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, set->positionBuffer);
-    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(position.size() * 4), position.data());
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, set->previousBuffer);
-    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(previous.size() * 4), previous.data());
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    upload(set->positionBuffer, position);
+    upload(set->previousBuffer, previous);
 
     WireSimulation* simulation = simulationOf("wires_standard.glsl", false);
     const float dt = 0.05f;
@@ -236,12 +237,6 @@ protected:
         {{kWireSphere, Vec3(0, 700, 4000), Vec3(0.0f), 200.0f, 22231, nullptr},
          {kWireBall, Vec3(300, 600, 4100), Vec3(0.0f), 20.0f, 1267, nullptr}, 60, 32.0f},
     };
-
-    static void upload(GLuint buffer, const std::vector<float>& values) {
-        glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
-        glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, GLsizeiptr(values.size() * sizeof(float)), values.data());
-        glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
-    }
 
     // The largest difference of either position buffer over points [first, last).
     static float largestDifference(const WireSet* a, const WireSet* b, uint32_t first, uint32_t last) {
