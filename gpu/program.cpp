@@ -1,9 +1,9 @@
 #include "gpu/program.h"
 
-#include "frame/console.h"
-#include "frame/runtime.h"
 #include "platform/gl.h"
 #include "resources/embedded.h"
+#include "runtime/console.h"
+#include "runtime/runtime.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "gpu/render_target.h"
 
-#include "frame/console.h"
-#include "frame/runtime.h"
 #include "platform/gl.h"
+#include "runtime/console.h"
+#include "runtime/runtime.h"
 
 bool isDepthFormat(int32_t format) {
     return format == GL_DEPTH_COMPONENT || format == GL_DEPTH_COMPONENT16 || format == GL_DEPTH_COMPONENT24 ||

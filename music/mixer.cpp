@@ -1,8 +1,8 @@
 // Voices, volume ramps, 32.32 sample stepping and the block ring.
 #include "music/mixer.h"
 
-#include "frame/runtime.h"
 #include "music/song_source.h"
+#include "runtime/runtime.h"
 
 #include <algorithm>
 #include <cmath>

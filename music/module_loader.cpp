@@ -1,11 +1,11 @@
 // The XM reader: header, packed patterns, instruments, sample headers and delta data.
 #include "music/module_loader.h"
 
-#include "frame/runtime.h"
 #include "music/mixer.h"
 #include "music/module.h"
 #include "music/sequencer.h"
 #include "music/song_source.h"
+#include "runtime/runtime.h"
 
 Sample emptySample;
 

@@ -1,8 +1,6 @@
 // The whole-song render, the audio device and the music clock.
 #include "music/song_player.h"
 
-#include "frame/console.h"
-#include "frame/runtime.h"
 #include "music/mixer.h"
 #include "music/module.h"
 #include "music/module_loader.h"
@@ -10,6 +8,8 @@
 #include "music/stretch.h"
 #include "platform/platform.h"
 #include "resources/embedded.h"
+#include "runtime/console.h"
+#include "runtime/runtime.h"
 
 #include <cstring>
 

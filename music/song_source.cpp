@@ -1,10 +1,10 @@
 // The song container's memory stream and the bank sample import.
 #include "music/song_source.h"
 
-#include "frame/console.h"
-#include "frame/runtime.h"
 #include "music/module.h"
 #include "platform/platform.h"
+#include "runtime/console.h"
+#include "runtime/runtime.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,11 +1,11 @@
 #include "music/stretch.h"
 
-#include "frame/runtime.h"
 #include "music/gain_envelope.h"
 #include "music/stretch_layout.h"
 #include "music/stretch_window.h"
 #include "music/three_band_eq.h"
 #include "platform/platform.h"
+#include "runtime/runtime.h"
 
 #include <algorithm>
 #include <condition_variable>

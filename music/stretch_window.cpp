@@ -1,8 +1,8 @@
 #include "music/stretch_window.h"
 
-#include "frame/runtime.h"
 #include "music/stretch_layout.h"
 #include "platform/platform.h"
+#include "runtime/runtime.h"
 
 #include <algorithm>
 #include <cassert>

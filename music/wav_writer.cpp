@@ -1,6 +1,6 @@
 #include "music/wav_writer.h"
 
-#include "frame/console.h"
+#include "runtime/console.h"
 
 #include <bit>
 #include <cstdio>

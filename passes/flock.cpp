@@ -1,9 +1,9 @@
 #include "passes/flock.h"
 
-#include "frame/runtime.h"
 #include "passes/wires.h"
 #include "platform/gl.h"
-#include "scenes/camera.h"
+#include "runtime/runtime.h"
+#include "view/camera.h"
 
 namespace {
 

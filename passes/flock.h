@@ -27,7 +27,7 @@
 // Main thread only, with the show's GL context current. Nothing is allocated per step.
 #pragma once
 #include "gpu/program.h"
-#include "scenes/math.h"
+#include "view/math.h"
 
 #include <cstdint>
 

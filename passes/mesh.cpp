@@ -1,7 +1,7 @@
 #include "passes/mesh.h"
 
-#include "frame/runtime.h"
 #include "platform/gl.h"
+#include "runtime/runtime.h"
 
 #include <cstddef>
 

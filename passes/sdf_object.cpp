@@ -1,12 +1,12 @@
 #include "passes/sdf_object.h"
 
-#include "frame/console.h"
-#include "frame/runtime.h"
 #include "gpu/program.h"
 #include "passes/mesh.h"
 #include "platform/gl.h"
 #include "resources/embedded.h"
-#include "scenes/camera.h"
+#include "runtime/console.h"
+#include "runtime/runtime.h"
+#include "view/camera.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 // are looked up by name. Scenes may set their own uniforms on o->program (the ship render
 // source's own are in scenes/ship_uniforms.h).
 #pragma once
-#include "scenes/math.h"
+#include "view/math.h"
 
 #include <cstdint>
 

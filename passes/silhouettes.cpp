@@ -1,11 +1,11 @@
 #include "passes/silhouettes.h"
 
-#include "frame/runtime.h"
 #include "passes/mesh.h"
 #include "platform/gl.h"
-#include "scenes/camera.h"
-#include "scenes/frame_state.h"
+#include "runtime/runtime.h"
 #include "sync/sync.h"
+#include "view/camera.h"
+#include "view/frame_state.h"
 
 SilhouettePlacement silhouettePlacement = {
     {13838.861f, -8.0f, 5336.492f, 151.246f},

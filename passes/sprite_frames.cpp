@@ -1,7 +1,7 @@
 #include "passes/sprite_frames.h"
 
-#include "frame/runtime.h"
 #include "platform/gl.h"
+#include "runtime/runtime.h"
 
 uint32_t spriteFrames48[kSpriteFramesPerSet];
 uint32_t spriteFrames56[kSpriteFramesPerSet];

@@ -1,11 +1,11 @@
 #include "passes/terrain.h"
 
-#include "frame/runtime.h"
 #include "passes/mesh.h"
 #include "passes/silhouettes.h"
 #include "platform/gl.h"
-#include "scenes/camera.h"
-#include "scenes/frame_state.h"
+#include "runtime/runtime.h"
+#include "view/camera.h"
+#include "view/frame_state.h"
 
 Terrain* createTerrain(const char* mainSourceName, const TerrainTextureSpec* specs, uint32_t count,
                        SilhouetteRenderer* silhouettes) {

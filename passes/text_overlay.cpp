@@ -1,10 +1,10 @@
 #include "passes/text_overlay.h"
 
-#include "frame/console.h"
-#include "frame/runtime.h"
-#include "frame/window.h"
+#include "gpu/window.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
+#include "runtime/console.h"
+#include "runtime/runtime.h"
 #include "sync/sync.h"
 
 #include <cstring>

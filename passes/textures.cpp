@@ -1,10 +1,10 @@
 #include "passes/textures.h"
 
-#include "frame/runtime.h"
 #include "gpu/program.h"
 #include "passes/mesh.h"
 #include "platform/gl.h"
-#include "scenes/frame_state.h"
+#include "runtime/runtime.h"
+#include "view/frame_state.h"
 
 int tileTexture = -1;
 

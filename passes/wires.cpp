@@ -1,9 +1,9 @@
 #include "passes/wires.h"
 
-#include "frame/runtime.h"
 #include "passes/wire_host_steps.h"
 #include "platform/gl.h"
-#include "scenes/camera.h"
+#include "runtime/runtime.h"
+#include "view/camera.h"
 
 #include <cmath>
 

@@ -87,7 +87,7 @@
 // all objects are created at start-up and live to the end.
 #pragma once
 #include "gpu/program.h"
-#include "scenes/math.h"
+#include "view/math.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 //
 // GL 1.1 and every function outside the entry-point table are linked directly from the
 // system GL library. The 59 names of the table below are reached through pointers that
-// loadGlFunctions() (frame/window.cpp) resolves by name at start-up, so a
+// loadGlFunctions() (gpu/window.cpp) resolves by name at start-up, so a
 // missing one is counted and reported instead of failing at load time. Each row names
 // what the driver must offer for the name to exist: a GL version (major * 10 + minor)
 // or an extension.

@@ -1,12 +1,12 @@
 #include "post/bloom.h"
 
-#include "frame/window.h"
 #include "gpu/program.h"
 #include "gpu/render_target.h"
+#include "gpu/window.h"
 #include "platform/gl.h"
 #include "post/post_pass.h"
 #include "post/post_variables.h"
-#include "scenes/frame_targets.h"
+#include "view/frame_targets.h"
 
 #include <cmath>
 

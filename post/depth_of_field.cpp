@@ -1,12 +1,12 @@
 #include "post/depth_of_field.h"
 
-#include "frame/window.h"
 #include "gpu/program.h"
 #include "gpu/render_target.h"
+#include "gpu/window.h"
 #include "platform/gl.h"
 #include "post/post_pass.h"
-#include "scenes/math.h"
 #include "sync/sync.h"
+#include "view/math.h"
 
 #include <cmath>
 

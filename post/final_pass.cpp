@@ -1,7 +1,7 @@
 #include "post/final_pass.h"
 
-#include "frame/window.h"
 #include "gpu/program.h"
+#include "gpu/window.h"
 #include "platform/gl.h"
 #include "post/bloom.h"
 #include "post/depth_of_field.h"
@@ -9,10 +9,10 @@
 #include "post/lens_textures.h"
 #include "post/post_pass.h"
 #include "post/post_variables.h"
-#include "scenes/camera.h"
-#include "scenes/frame_state.h"
-#include "scenes/frame_targets.h"
-#include "scenes/math.h"
+#include "view/camera.h"
+#include "view/frame_state.h"
+#include "view/frame_targets.h"
+#include "view/math.h"
 
 namespace {
 

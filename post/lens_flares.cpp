@@ -1,14 +1,14 @@
 #include "post/lens_flares.h"
 
-#include "frame/window.h"
 #include "gpu/program.h"
 #include "gpu/render_target.h"
+#include "gpu/window.h"
 #include "platform/gl.h"
 #include "post/post_pass.h"
 #include "post/post_variables.h"
-#include "scenes/math.h"
-#include "scenes/camera.h"
 #include "sync/sync.h"
+#include "view/camera.h"
+#include "view/math.h"
 
 #include <algorithm>
 #include <cmath>

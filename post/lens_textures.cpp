@@ -1,13 +1,13 @@
 #include "post/lens_textures.h"
 
-#include "frame/runtime.h"
-#include "frame/window.h"
 #include "gpu/program.h"
 #include "gpu/render_target.h"
+#include "gpu/window.h"
 #include "passes/textures.h"
 #include "platform/gl.h"
 #include "post/bloom.h"
 #include "post/post_pass.h"
+#include "runtime/runtime.h"
 
 namespace {
 

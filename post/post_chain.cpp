@@ -1,15 +1,15 @@
 #include "post/post_chain.h"
 
+#include "passes/textures.h"
 #include "post/bloom.h"
 #include "post/depth_of_field.h"
-#include "passes/textures.h"
 #include "post/final_pass.h"
 #include "post/lens_flares.h"
 #include "post/lens_textures.h"
 #include "post/post_variables.h"
 #include "post/shading.h"
-#include "scenes/frame_targets.h"
-#include "scenes/math.h"
+#include "view/frame_targets.h"
+#include "view/math.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "gpu/program.h"
 #include "gpu/render_target.h"
+#include "gpu/window.h"
 #include "passes/mesh.h"
 #include "platform/gl.h"
-#include "frame/window.h"
-#include "scenes/frame_state.h"
+#include "view/frame_state.h"
 
 #include <cmath>
 

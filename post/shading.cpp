@@ -4,8 +4,8 @@
 #include "platform/gl.h"
 #include "post/post_pass.h"
 #include "post/post_variables.h"
-#include "scenes/camera.h"
-#include "scenes/frame_targets.h"
+#include "view/camera.h"
+#include "view/frame_targets.h"
 
 namespace {
 

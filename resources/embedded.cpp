@@ -1,6 +1,6 @@
 #include "resources/embedded.h"
 
-#include "frame/runtime.h"
+#include "runtime/runtime.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "scenes/bomber_layout.h"
 
-#include "frame/runtime.h"
 #include "passes/wires.h"
+#include "runtime/runtime.h"
 
 #include <cmath>
 

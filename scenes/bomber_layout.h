@@ -20,7 +20,7 @@
 //
 // Pure functions of their arguments and the generator: no GL, usable from unit tests.
 #pragma once
-#include "scenes/math.h"
+#include "view/math.h"
 
 #include <cstdint>
 

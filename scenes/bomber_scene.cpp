@@ -12,9 +12,9 @@
 #include "passes/terrain.h"
 #include "passes/wires.h"
 #include "scenes/bomber_layout.h"
-#include "scenes/frame_state.h"
 #include "scenes/scene.h"
 #include "sync/sync.h"
+#include "view/frame_state.h"
 
 Scene bomberScene;
 

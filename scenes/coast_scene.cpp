@@ -8,9 +8,9 @@
 // normalize(coast_sun_x, 1.5, 0.7) and sets the terrain program's uniforms.
 #include "passes/terrain.h"
 #include "platform/gl.h"
-#include "scenes/frame_state.h"
 #include "scenes/scene.h"
 #include "sync/sync.h"
+#include "view/frame_state.h"
 
 Scene coastScene;
 

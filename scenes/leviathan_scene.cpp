@@ -10,9 +10,9 @@
 // and the sun stay the show's defaults.
 #include "passes/sdf_object.h"
 #include "passes/wires.h"
-#include "scenes/camera.h"
 #include "scenes/scene.h"
-#include "scenes/show_variables.h"
+#include "view/camera.h"
+#include "view/show_variables.h"
 
 Scene leviathanScene;
 

@@ -8,10 +8,10 @@
 // sure the camera can see the tower (below).
 #include "passes/terrain.h"
 #include "passes/wires.h"
-#include "scenes/camera.h"
-#include "scenes/frame_state.h"
 #include "scenes/scene.h"
-#include "scenes/show_variables.h"
+#include "view/camera.h"
+#include "view/frame_state.h"
+#include "view/show_variables.h"
 
 Scene monumentScene;
 

@@ -8,9 +8,9 @@
 #include "passes/sdf_object.h"
 #include "passes/terrain.h"
 #include "platform/gl.h"
-#include "scenes/frame_state.h"
 #include "scenes/scene.h"
 #include "scenes/ship_uniforms.h"
+#include "view/frame_state.h"
 
 Scene mothershipScene;
 

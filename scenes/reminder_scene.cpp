@@ -8,9 +8,9 @@
 // its own: no camera key sees it (they stand inside it, under its ground or kilometres
 // away), so whatever cam_idx says when the scene is forced, the pillar is in view.
 #include "passes/terrain.h"
-#include "scenes/camera.h"
-#include "scenes/frame_state.h"
 #include "scenes/scene.h"
+#include "view/camera.h"
+#include "view/frame_state.h"
 
 Scene reminderScene;
 

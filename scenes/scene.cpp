@@ -1,10 +1,10 @@
 #include "scenes/scene.h"
 
-#include "frame/window.h"
+#include "gpu/window.h"
 #include "passes/terrain.h"
 #include "passes/textures.h"
 #include "platform/gl.h"
-#include "scenes/frame_state.h"
+#include "view/frame_state.h"
 
 void sceneDoNothing() {}
 

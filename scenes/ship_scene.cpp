@@ -18,10 +18,10 @@
 #include "passes/terrain.h"
 #include "platform/gl.h"
 #include "post/post_variables.h"
-#include "scenes/frame_state.h"
 #include "scenes/scene.h"
 #include "scenes/ship_uniforms.h"
 #include "sync/sync.h"
+#include "view/frame_state.h"
 
 Scene shipScene;
 

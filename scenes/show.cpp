@@ -1,7 +1,6 @@
 #include "scenes/show.h"
 
-#include "frame/console.h"
-#include "frame/window.h"
+#include "gpu/window.h"
 #include "passes/mesh.h"
 #include "passes/sdf_object.h"
 #include "passes/sprite_frames.h"
@@ -14,14 +13,13 @@
 #include "post/depth_of_field.h"
 #include "post/post_chain.h"
 #include "post/post_variables.h"
-#include "scenes/camera.h"
-#include "scenes/frame_state.h"
-#include "scenes/frame_targets.h"
+#include "runtime/console.h"
 #include "scenes/scene_registry.h"
-#include "scenes/show_variables.h"
 #include "sync/sync.h"
-
-ShowVariables showVariables;
+#include "view/camera.h"
+#include "view/frame_state.h"
+#include "view/frame_targets.h"
+#include "view/show_variables.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 // sets the terrain program's uniforms, the door among them.
 #include "scenes/volcanic_scene.h"
 
-#include "frame/runtime.h"
 #include "passes/terrain.h"
 #include "platform/gl.h"
 #include "post/post_variables.h"
-#include "scenes/frame_state.h"
+#include "runtime/runtime.h"
 #include "scenes/scene.h"
 #include "sync/sync.h"
+#include "view/frame_state.h"
 
 #include <cmath>
 

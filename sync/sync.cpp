@@ -1,7 +1,7 @@
 #include "sync/sync.h"
 
-#include "frame/console.h"
 #include "resources/embedded.h"
+#include "runtime/console.h"
 
 int syncPlaybackFlag = 0;
 

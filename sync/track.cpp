@@ -1,6 +1,6 @@
 #include "sync/track.h"
 
-#include "frame/runtime.h"
+#include "runtime/runtime.h"
 
 #include <climits>
 #include <cstring>

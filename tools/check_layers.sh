@@ -4,41 +4,29 @@
 # upward. Usage: check_layers.sh [SOURCE_ROOT]  (default: the repository of this script).
 # Prints one line per include against the order and exits 1 when there is any.
 #
-# The layers, bottom up. A file belongs to the first layer (from the bottom) whose
-# prefix its path starts with, so the scene core and the frame core are picked out of
-# scenes/ and frame/ before the rest of those folders.
+# A layer is a list of folders; a file belongs to the layer of its folder.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 
-layer_names=(
+# The layers, bottom up.
+layers=(
   "platform"
-  "frame core"
-  "resources and gpu"
-  "sync and music"
-  "scene core"
+  "runtime"
+  "resources gpu"
+  "sync music"
+  "view"
   "passes"
   "post"
-  "scene layer"
-  "frame loop and programs"
-)
-layer_prefixes=(
-  "platform/"
-  "frame/runtime. frame/console. frame/format. frame/command_line. frame/window."
-  "resources/ gpu/"
-  "sync/ music/"
-  "scenes/math. scenes/frame_state. scenes/camera. scenes/frame_targets. scenes/show_variables."
-  "passes/"
-  "post/"
-  "scenes/"
-  "frame/"
+  "scenes"
+  "app"
 )
 
 # The layer number of a path relative to the root; -1 for a path outside every layer.
 layer_of() {
-  local path=$1 i prefix
-  for i in "${!layer_prefixes[@]}"; do
-    for prefix in ${layer_prefixes[$i]}; do
-      [[ $path == "$prefix"* ]] && { echo "$i"; return; }
+  local folder=${1%%/*} i name
+  for i in "${!layers[@]}"; do
+    for name in ${layers[$i]}; do
+      [[ $folder == "$name" ]] && { echo "$i"; return; }
     done
   done
   echo -1
@@ -51,11 +39,11 @@ while IFS= read -r file; do
   while IFS= read -r included; do
     target=$(layer_of "$included")
     if ((target > own)); then
-      echo "$file ($((own)): ${layer_names[$own]}) includes $included ($target: ${layer_names[$target]})"
+      echo "$file (layer $own: ${layers[$own]}) includes $included (layer $target: ${layers[$target]})"
       violations=$((violations + 1))
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-done < <(find platform frame resources sync gpu music scenes passes post -name '*.cpp' -o -name '*.h' | sort)
+done < <(find ${layers[*]} -name '*.cpp' -o -name '*.h' | sort)
 
 if ((violations > 0)); then
   echo "$violations include(s) against the layer order"

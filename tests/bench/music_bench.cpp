@@ -1,7 +1,7 @@
 // The song render of a 36-second, 26-channel module, as the show does it at start-up.
-#include "frame/runtime.h"
 #include "music/song_player.h"
 #include "music_bench_song.h"
+#include "runtime/runtime.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,12 +10,12 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 bash "$check" "$root" || fail "the sources break the layer order"
 
-for dir in platform frame resources sync gpu music scenes passes post; do
+for dir in platform runtime resources gpu sync music view passes post scenes app; do
   mkdir -p "$work/$dir"
   find "$root/$dir" -maxdepth 1 \( -name '*.cpp' -o -name '*.h' \) -exec cp {} "$work/$dir/" \;
 done
 bash "$check" "$work" >/dev/null || fail "the copy of the sources already fails"
-printf '#include "frame/show_main.h"\n' >>"$work/sync/sync.cpp"
+printf '#include "app/show_main.h"\n' >>"$work/sync/sync.cpp"
 out=$(bash "$check" "$work") && fail "an upward include was not caught"
-grep -q '^sync/sync.cpp (3: sync and music) includes frame/show_main.h' <<<"$out" || fail "unexpected report: $out"
+grep -q '^sync/sync.cpp (layer 3: sync music) includes app/show_main.h (layer 8: app)' <<<"$out" || fail "unexpected report: $out"
 echo "ok"

@@ -6,9 +6,9 @@
 // thumbnail in tests/fixtures with a small tolerance. After a deliberate change of the
 // coast's look, run with VESMARIKA_UPDATE_FIXTURES=1 to rewrite the references, and look
 // at them.
-#include "scenes/camera.h"
 #include "scenes/scene_registry.h"
 #include "terrain_harness.h"
+#include "view/camera.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // The frame composition with a probe scene: callback order, the targets each step draws
 // into, the Common upload between prepare and draw, SDF objects after the draw callback,
 // and the frame state restored afterwards while the GPU keeps this frame's block.
-#include "frame/runtime.h"
 #include "gl_test_context.h"
 #include "gpu/program.h"
-#include "resources/embedded.h"
 #include "passes/sdf_object.h"
 #include "passes/wires.h"
-#include "scenes/camera.h"
-#include "scenes/frame_state.h"
-#include "scenes/frame_targets.h"
+#include "resources/embedded.h"
+#include "runtime/runtime.h"
 #include "scenes/show.h"
-#include "scenes/show_variables.h"
 #include "sdf_test_shape.h"
+#include "view/camera.h"
+#include "view/frame_state.h"
+#include "view/frame_targets.h"
+#include "view/show_variables.h"
 
 #include <cmath>
 #include <string>

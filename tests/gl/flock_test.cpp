@@ -4,8 +4,8 @@
 #include "passes/flock.h"
 #include "passes/wires.h"
 #include "platform/gl.h"
-#include "scenes/frame_state.h"
 #include "terrain_harness.h"
+#include "view/frame_state.h"
 
 #include <gtest/gtest.h>
 

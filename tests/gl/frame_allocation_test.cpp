@@ -6,8 +6,8 @@
 // The count is shown to work first, so the test cannot pass by counting nothing. The test
 // also prints the median thread CPU time of the frame's calls (the driver's main-thread
 // work included, the rendering threads not).
-#include "frame/runtime.h"
 #include "gl_test_context.h"
+#include "runtime/runtime.h"
 #include "scenes/show.h"
 #include "sync/sync.h"
 

@@ -1,8 +1,8 @@
 // The GL error report of `vesmarika-capture --gl-debug`: a debug context whose driver
 // reports every GL error as one console line, counted.
-#include "frame/console.h"
-#include "frame/window.h"
+#include "gpu/window.h"
 #include "platform/gl.h"
+#include "runtime/console.h"
 
 #include <gtest/gtest.h>
 

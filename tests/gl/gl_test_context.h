@@ -1,9 +1,9 @@
 // One hidden-enough GL window per test process, opened through the show's own window code.
 #pragma once
-#include "frame/console.h"
-#include "frame/window.h"
-#include "platform/gl.h"
 #include "capture_stderr.h"
+#include "gpu/window.h"
+#include "platform/gl.h"
+#include "runtime/console.h"
 
 #include <gtest/gtest.h>
 

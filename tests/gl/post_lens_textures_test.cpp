@@ -1,7 +1,7 @@
 // Lens textures: both are painted, later bloom work leaves them alone, and the point sets
 // leave the shared generator where the noise texture expects it.
-#include "frame/runtime.h"
 #include "post_test_support.h"
+#include "runtime/runtime.h"
 
 using namespace post_test;
 

@@ -12,9 +12,9 @@
 #include "post/lens_textures.h"
 #include "post/post_chain.h"
 #include "post/post_variables.h"
-#include "scenes/frame_state.h"
-#include "scenes/frame_targets.h"
 #include "scenes/show.h"
+#include "view/frame_state.h"
+#include "view/frame_targets.h"
 
 #include <gtest/gtest.h>
 

@@ -9,14 +9,14 @@
 // within a small tolerance. After a deliberate change of a scene's look, run
 //     VESMARIKA_UPDATE_FIXTURES=1 build/tests/vesmarika_gl_tests --gtest_filter='ScenePicture.*'
 // to rewrite the references, and look at them. A new scene adds its rows to kRows.
-#include "frame/module_initialisers.h"
-#include "frame/runtime.h"
+#include "app/module_initialisers.h"
 #include "gl_test_context.h"
 #include "post/post_pass.h"
-#include "scenes/frame_targets.h"
+#include "runtime/runtime.h"
 #include "scenes/show.h"
 #include "sync/sync.h"
 #include "terrain_harness.h"
+#include "view/frame_targets.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,16 +1,16 @@
 // Bounded SDF objects drawn into a small single-sample G-buffer and read back: depth and
 // normal where the sphere is, untouched pixels where the march misses, the camera outside
 // the box, inside the box and inside the shape, depth-only drawing and a failed program.
-#include "frame/runtime.h"
 #include "gl_test_context.h"
 #include "gpu/program.h"
 #include "gpu/render_target.h"
 #include "passes/sdf_object.h"
-#include "scenes/camera.h"
-#include "scenes/frame_state.h"
+#include "runtime/runtime.h"
 #include "scenes/ship_uniforms.h"
-#include "scenes/show_variables.h"
 #include "sdf_test_shape.h"
+#include "view/camera.h"
+#include "view/frame_state.h"
+#include "view/show_variables.h"
 
 #include <cmath>
 #include <vector>

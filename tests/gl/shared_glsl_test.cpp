@@ -23,12 +23,12 @@
 //   independently of the hash ulps above.
 // - Trigonometry (pR, pModPolar): GL leaves sin, cos and atan precision to the driver;
 //   1e-5 relative to the radius allows ~50 float ulps of angle.
+#include "gl_test_context.h"
 #include "gpu/program.h"
 #include "gpu/render_target.h"
 #include "passes/mesh.h"
 #include "resources/embedded.h"
-#include "scenes/frame_state.h"
-#include "gl_test_context.h"
+#include "view/frame_state.h"
 
 #include <gtest/gtest.h>
 

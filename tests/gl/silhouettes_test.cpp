@@ -4,14 +4,14 @@
 // geometry puts it, the slots choose which billboards exist and which set they use, the
 // two frames blend, and outside the animal nothing is written, not even depth. On the ship
 // scene's own height field: the four animals stand apart on the landscape.
-#include "frame/runtime.h"
 #include "passes/mesh.h"
 #include "passes/silhouettes.h"
 #include "passes/sprite_frames.h"
-#include "scenes/frame_state.h"
+#include "runtime/runtime.h"
 #include "sync/sync.h"
 #include "terrain_harness.h"
 #include "tools/generators/sprite_text.h"
+#include "view/frame_state.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // (where each ray must hit: box, plane or nothing within the far limit; which points the
 // lamp's shadow ray finds occluded; the lamp's GGX reflection scaled by the program's soft
 // shadow), and its scene's own camera, which frames the pillar whatever cam_idx says.
-#include "scenes/camera.h"
 #include "scenes/scene_registry.h"
 #include "scenes/show.h"
-#include "scenes/show_variables.h"
 #include "terrain_harness.h"
+#include "view/camera.h"
+#include "view/show_variables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Draws a terrain into a small G-buffer with a hand-set camera and reads the resolved
 // colour and depth back, for the terrain tests.
 #pragma once
+#include "gl_test_context.h"
 #include "passes/mesh.h"
 #include "passes/terrain.h"
 #include "platform/gl.h"
-#include "scenes/frame_state.h"
-#include "scenes/frame_targets.h"
-#include "scenes/math.h"
 #include "scenes/show.h"
-#include "gl_test_context.h"
+#include "view/frame_state.h"
+#include "view/frame_targets.h"
+#include "view/math.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,10 +1,10 @@
 // Procedural textures: the tile pattern against its formula, a failed bake, and the noise
 // texture continuing the shared random generator.
-#include "frame/runtime.h"
 #include "gl_test_context.h"
 #include "passes/textures.h"
-#include "scenes/frame_state.h"
+#include "runtime/runtime.h"
 #include "scenes/show.h"
+#include "view/frame_state.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "gpu/render_target.h"
 #include "passes/wire_host_steps.h"
 #include "passes/wires.h"
-#include "scenes/camera.h"
-#include "scenes/frame_state.h"
-#include "scenes/show_variables.h"
+#include "view/camera.h"
+#include "view/frame_state.h"
+#include "view/show_variables.h"
 
 #include <cmath>
 #include <cstdio>

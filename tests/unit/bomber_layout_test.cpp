@@ -2,8 +2,8 @@
 // formation's positions as bomb_t carries it along -x.
 #include "scenes/bomber_layout.h"
 
-#include "frame/runtime.h"
 #include "passes/wires.h"
+#include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
 

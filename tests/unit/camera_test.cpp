@@ -1,9 +1,9 @@
 // The camera rig (key selection by truncation, offsets that move the eye but not the aim,
 // a scene's own camera) and the bytes of the Common block image.
-#include "frame/window.h"
-#include "scenes/camera.h"
-#include "scenes/frame_state.h"
-#include "scenes/show_variables.h"
+#include "gpu/window.h"
+#include "view/camera.h"
+#include "view/frame_state.h"
+#include "view/show_variables.h"
 
 #include <gtest/gtest.h>
 

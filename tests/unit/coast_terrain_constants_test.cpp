@@ -1,8 +1,8 @@
 // The coast terrain's precomputed constants against the formulas they stand for: the 255
 // corner weights of its long-tailed hash, and the spreads and means of the octave tails its
 // level of detail leaves out far away. Both are read from the embedded shader source.
-#include "frame/runtime.h"
 #include "resources/embedded.h"
+#include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
 

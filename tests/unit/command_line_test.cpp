@@ -1,5 +1,5 @@
 // Splitting the command line: quotes, blanks, the unclosed program-name quote, the cap.
-#include "frame/command_line.h"
+#include "runtime/command_line.h"
 
 #include <gtest/gtest.h>
 

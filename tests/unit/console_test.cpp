@@ -1,7 +1,7 @@
 // The console writer's CR LF rule and the formatter's wvsprintf behaviour.
-#include "frame/console.h"
-#include "frame/format.h"
 #include "capture_stderr.h"
+#include "runtime/console.h"
+#include "runtime/format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The embedded table: exact lookups, text copies, order and the two texts.
-#include "frame/runtime.h"
 #include "resources/embedded.h"
+#include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
 

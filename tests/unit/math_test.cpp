@@ -1,6 +1,6 @@
 // The math library's conventions: rotation senses, lookAt with offset, perspective's
 // element 15, inverse and in-place products.
-#include "scenes/math.h"
+#include "view/math.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The whole-song render, its buffer growth, the clock conversions and the bank import.
 #include "music/song_player.h"
 #include "music/song_source.h"
-#include "frame/runtime.h"
-#include "resources/embedded.h"
 #include "music_test_support.h"
+#include "resources/embedded.h"
+#include "runtime/runtime.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Runtime support: the random generator, power/log/exp with their edge values, heap helpers,
 // and the truncating float-to-integer conversions the show relies on.
-#include "frame/runtime.h"
 #include "platform/platform.h"
+#include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
 

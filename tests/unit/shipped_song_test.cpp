@@ -1,12 +1,12 @@
 // The shipped song as built: "song.bin" in the embedded table and the sound bank beside the
 // executables agree with each other and have the song's shape.
-#include "frame/runtime.h"
 #include "music/module.h"
 #include "music/module_loader.h"
 #include "music/song_player.h"
 #include "music/song_source.h"
 #include "music/stretch.h"
 #include "resources/embedded.h"
+#include "runtime/runtime.h"
 #include "tools/generators/bank_format.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The whole stretch: silence from no song, the same result on any number of threads,
 // and, with the phase term left out, the overlap-add of the tent-windowed song read at
 // the hop in interleaved values, finished by the level correction, equaliser and envelope.
-#include "frame/runtime.h"
 #include "music/gain_envelope.h"
 #include "music/stretch.h"
 #include "music/stretch_layout.h"
 #include "music/three_band_eq.h"
+#include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
 

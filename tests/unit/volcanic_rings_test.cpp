@@ -1,6 +1,6 @@
 // The volcanic scene's ring placement of wire ends (placeRing): its own seed, its ranges,
 // and the two rings of a group meeting at one angle per wire.
-#include "frame/runtime.h"
+#include "runtime/runtime.h"
 #include "scenes/volcanic_scene.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The fatal path of the window: without a context the show names the platform's reason on
 // the line before its fatal message, and ends with exit code 1.
-#include "frame/console.h"
-#include "frame/window.h"
+#include "gpu/window.h"
+#include "runtime/console.h"
 
 #include <gtest/gtest.h>
 

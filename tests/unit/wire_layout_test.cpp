@@ -1,7 +1,7 @@
 // Wire end points and point layout, on the host: where each placement kind puts its
 // points, that a seed fixes them, the point count of a wire and the rest lengths.
-#include "frame/runtime.h"
 #include "passes/wires.h"
+#include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
 

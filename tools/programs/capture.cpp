@@ -6,15 +6,15 @@
 // from a fixed seed, so the same command gives the same pixels. The window is opened at
 // the capture size, which sizes every render target: small captures are cheap.
 // Simulated content (wires, flocks) starts from rest at the first captured frame.
-#include "frame/console.h"
-#include "frame/module_initialisers.h"
-#include "frame/show_main.h"
-#include "frame/window.h"
+#include "app/module_initialisers.h"
+#include "app/show_main.h"
+#include "gpu/window.h"
 #include "music/song_player.h"
 #include "music/wav_writer.h"
 #include "platform/gl.h"
-#include "scenes/camera.h"
+#include "runtime/console.h"
 #include "scenes/show.h"
+#include "view/camera.h"
 
 #include <png.h>
 

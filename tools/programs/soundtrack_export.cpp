@@ -4,12 +4,12 @@
 // way the show searches it: drivers/gm.dls from the current directory, then from the
 // program's directory), stretches it exactly as the show does and writes the result as
 // 44,100 Hz 32-bit float stereo. Prints the frame counts and what each step took.
-#include "frame/console.h"
-#include "frame/runtime.h"
 #include "music/song_player.h"
 #include "music/stretch.h"
 #include "music/wav_writer.h"
 #include "resources/embedded.h"
+#include "runtime/console.h"
+#include "runtime/runtime.h"
 
 #include <chrono>
 #include <cstdio>

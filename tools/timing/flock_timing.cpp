@@ -17,13 +17,13 @@
 #include "passes/silhouettes.h"
 #include "passes/sprite_frames.h"
 #include "platform/gl.h"
-#include "scenes/camera.h"
-#include "scenes/frame_state.h"
-#include "scenes/frame_targets.h"
 #include "scenes/show.h"
-#include "scenes/show_variables.h"
 #include "sync/sync.h"
 #include "timing_costs.h"
+#include "view/camera.h"
+#include "view/frame_state.h"
+#include "view/frame_targets.h"
+#include "view/show_variables.h"
 
 #include <cstdio>
 #include <cstring>

@@ -12,10 +12,9 @@
 // the wall time it prints the process's CPU time over the same span, the rasteriser's
 // threads included: on a machine shared with other work the CPU time moves much less
 // than the wall time, so it is the steadier figure to compare two builds by.
-#include "frame/console.h"
-#include "frame/module_initialisers.h"
-#include "frame/window.h"
+#include "app/module_initialisers.h"
 #include "gpu/program.h"
+#include "gpu/window.h"
 #include "passes/mesh.h"
 #include "passes/text_overlay.h"
 #include "passes/textures.h"
@@ -29,12 +28,13 @@
 #include "post/post_variables.h"
 #include "post/shading.h"
 #include "resources/embedded.h"
-#include "scenes/camera.h"
-#include "scenes/frame_state.h"
-#include "scenes/frame_targets.h"
-#include "scenes/math.h"
+#include "runtime/console.h"
 #include "scenes/show.h"
 #include "timing_costs.h"
+#include "view/camera.h"
+#include "view/frame_state.h"
+#include "view/frame_targets.h"
+#include "view/math.h"
 
 #include <cstdio>
 #include <cstdlib>

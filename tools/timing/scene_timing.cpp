@@ -11,10 +11,10 @@
 // machine is shared: quote medians and allow a factor of two.
 //
 //   usage: vesmarika-scene-timing --scene N [--size WxH] [--time T] [--frames N]
-#include "frame/console.h"
-#include "frame/module_initialisers.h"
-#include "frame/show_main.h"
+#include "app/module_initialisers.h"
+#include "app/show_main.h"
 #include "platform/gl.h"
+#include "runtime/console.h"
 #include "scenes/show.h"
 #include "sync/sync.h"
 #include "timing_costs.h"

@@ -2,8 +2,8 @@
 // noise), on one thread and on every core. Run by hand on a quiet machine (configured with
 // -DVESMARIKA_BENCH=ON), for example
 //   build/tools/timing/vesmarika-stretch-benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include "frame/runtime.h"
 #include "music/stretch.h"
+#include "runtime/runtime.h"
 
 #include <benchmark/benchmark.h>
 

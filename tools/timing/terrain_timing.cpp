@@ -16,14 +16,14 @@
 #include "passes/terrain.h"
 #include "passes/textures.h"
 #include "platform/gl.h"
-#include "scenes/camera.h"
-#include "scenes/frame_state.h"
-#include "scenes/frame_targets.h"
 #include "scenes/scene_registry.h"
 #include "scenes/show.h"
-#include "scenes/show_variables.h"
 #include "sync/sync.h"
 #include "timing_costs.h"
+#include "view/camera.h"
+#include "view/frame_state.h"
+#include "view/frame_targets.h"
+#include "view/show_variables.h"
 
 #include <cstdio>
 #include <cstdlib>

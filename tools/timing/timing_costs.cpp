@@ -1,11 +1,11 @@
 #include "timing_costs.h"
 
-#include "frame/console.h"
-#include "frame/window.h"
+#include "gpu/window.h"
 #include "platform/gl.h"
-#include "scenes/camera.h"
-#include "scenes/frame_state.h"
+#include "runtime/console.h"
 #include "scenes/show.h"
+#include "view/camera.h"
+#include "view/frame_state.h"
 
 #include <algorithm>
 #include <chrono>

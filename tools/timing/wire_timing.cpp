@@ -11,13 +11,13 @@
 //   usage: vesmarika-wire-timing [--size WxH] [--frames N] [--compare]
 #include "passes/wires.h"
 #include "platform/gl.h"
-#include "scenes/camera.h"
-#include "scenes/frame_state.h"
-#include "scenes/frame_targets.h"
 #include "scenes/scene.h"
 #include "scenes/show.h"
-#include "scenes/show_variables.h"
 #include "timing_costs.h"
+#include "view/camera.h"
+#include "view/frame_state.h"
+#include "view/frame_targets.h"
+#include "view/show_variables.h"
 
 #include <cstdio>
 #include <cstring>

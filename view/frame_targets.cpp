@@ -1,7 +1,7 @@
-#include "scenes/frame_targets.h"
+#include "view/frame_targets.h"
 
 #include "platform/gl.h"
-#include "scenes/frame_state.h"
+#include "view/frame_state.h"
 
 RenderTarget gbufferTarget;
 RenderTarget forwardTarget;

@@ -1,8 +1,8 @@
-#include "frame/window.h"
+#include "gpu/window.h"
 
-#include "frame/console.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
+#include "runtime/console.h"
 
 #include <cstdint>
 #include <cstring>

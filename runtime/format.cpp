@@ -1,4 +1,4 @@
-#include "frame/format.h"
+#include "runtime/format.h"
 
 #include <cstdint>
 

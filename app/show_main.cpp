@@ -1,12 +1,12 @@
-#include "frame/show_main.h"
+#include "app/show_main.h"
 
-#include "frame/console.h"
-#include "frame/runtime.h"
-#include "frame/window.h"
+#include "gpu/window.h"
 #include "music/song_player.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "resources/embedded.h"
+#include "runtime/console.h"
+#include "runtime/runtime.h"
 #include "scenes/show.h"
 #include "sync/sync.h"
 

@@ -1,7 +1,7 @@
-#include "frame/module_initialisers.h"
+#include "app/module_initialisers.h"
 
 #include "passes/text_overlay.h"
-#include "scenes/camera.h"
+#include "view/camera.h"
 
 // Slots left empty belong to scene modules that need no work before the main routine.
 ModuleInitialiser moduleInitialisers[kModuleInitialiserSlots] = {

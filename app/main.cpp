@@ -1,11 +1,11 @@
 // The show's entry: split the command line, prepare the console streams, run the module
 // initialisers, run the main routine and exit with its result.
-#include "frame/command_line.h"
-#include "frame/console.h"
-#include "frame/module_initialisers.h"
-#include "frame/runtime.h"
-#include "frame/show_main.h"
+#include "app/module_initialisers.h"
+#include "app/show_main.h"
 #include "platform/platform.h"
+#include "runtime/command_line.h"
+#include "runtime/console.h"
+#include "runtime/runtime.h"
 
 #include <cstring>
 

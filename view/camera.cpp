@@ -1,10 +1,10 @@
-#include "scenes/camera.h"
+#include "view/camera.h"
 
-#include "frame/runtime.h"
-#include "frame/window.h"
+#include "gpu/window.h"
 #include "platform/gl.h"
-#include "scenes/frame_state.h"
-#include "scenes/show_variables.h"
+#include "runtime/runtime.h"
+#include "view/frame_state.h"
+#include "view/show_variables.h"
 
 CameraKey cameraKeys[kCameraKeyCount];
 

@@ -1,7 +1,7 @@
-#include "frame/console.h"
+#include "runtime/console.h"
 
-#include "frame/format.h"
 #include "platform/platform.h"
+#include "runtime/format.h"
 
 #include <cstdarg>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "scenes/math.h"
+#include "view/math.h"
 
 #include <climits>
 #include <cmath>

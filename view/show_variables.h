@@ -13,7 +13,7 @@
 //   time          time                          the show clock in seconds (0)
 //   choco         choco                         written into the Common block (0)
 #pragma once
-#include "scenes/math.h"
+#include "view/math.h"
 
 struct ShowVariables {
     float cameraIndex;

@@ -1,4 +1,4 @@
-#include "frame/command_line.h"
+#include "runtime/command_line.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 //   bindCommon(), unbindCommon()  binding point 10 to the buffer / to nothing; bracket
 //                             every draw or dispatch whose program reads Common.
 #pragma once
-#include "scenes/math.h"
+#include "view/math.h"
 
 struct CameraKey {
     Vec3 position;  // the eye

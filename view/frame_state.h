@@ -6,7 +6,7 @@
 // whole record before a scene's frame and restores it afterwards, so what a scene changes
 // (projection values, sun direction, its own camera, the moved eye) lasts for one frame only.
 #pragma once
-#include "scenes/math.h"
+#include "view/math.h"
 
 #include <cstddef>
 #include <cstdint>

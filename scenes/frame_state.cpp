@@ -1,3 +1,0 @@
-#include "scenes/frame_state.h"
-
-FrameState frameState = {};

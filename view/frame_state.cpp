@@ -1,0 +1,3 @@
+#include "view/frame_state.h"
+
+FrameState frameState = {};

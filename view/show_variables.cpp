@@ -1,0 +1,3 @@
+#include "view/show_variables.h"
+
+ShowVariables showVariables;
