@@ -8,6 +8,7 @@
 #include "passes/silhouettes.h"
 #include "passes/sprite_frames.h"
 #include "runtime/runtime.h"
+#include "shipped_sprites.h"
 #include "sync/sync.h"
 #include "terrain_harness.h"
 #include "tools/generators/sprite_text.h"
@@ -16,8 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -36,15 +35,6 @@ const char* const kFlatHeightSource =
     "vec3 tnormal(vec2 xz) { return vec3(0.0, 1.0, 0.0); }\n";
 
 const int32_t kShowSlots[kSilhouetteSlots] = {1, 1, 1, -1, 1, 1, -1, -1, 0, -1};
-
-SpriteSet shippedSet(const char* name) {
-    std::ifstream in(std::string(SOURCE_DIR) + "/resources/sprites/" + name, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
-    SpriteSet set;
-    std::string error;
-    EXPECT_TRUE(parseSpriteText(text, name, &set, &error)) << error;
-    return set;
-}
 
 struct ForwardPicture {
     std::vector<float> rgba, depth;  // bottom row first
