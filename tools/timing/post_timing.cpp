@@ -1,7 +1,7 @@
-// vesmarika-post-benchmark: times the post-processing chain on a synthetic scene and saves
+// vesmarika-post-timing: times the post-processing chain on a synthetic scene and saves
 // the picture. Run by hand (it is not part of the build's outputs or the tests):
 //
-//   vesmarika-post-benchmark [width height [frames [picture.ppm]]]
+//   vesmarika-post-timing [width height [frames [picture.ppm]]]
 //
 // Opens a window of the given size (1280 x 720 by default), builds the chain in the
 // show's start-up order, fills the G-buffer with an analytic scene (a checkered floor, a
