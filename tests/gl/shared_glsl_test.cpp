@@ -18,7 +18,7 @@
 //   ulps). Their anchors keep x below 32 and are compared on the circle (0 and 1 meet)
 //   within 1e-4; a wrong constant or operation moves the result by a uniformly random
 //   amount instead.
-// - The specular model: 2e-5 relative, a few ulps of its pow and exp2.
+// - The specular model: 2e-6 relative (measured: below 4e-7 on llvmpipe).
 // - Noise and curl noise: the host blends the GPU's own lattice hashes (or noise values),
 //   so the interpolation and the differences are checked to float rounding (1e-5)
 //   independently of the hash ulps above.
@@ -412,7 +412,7 @@ TEST(SharedGlsl, SpecularModelGivesItsWorkedValues) {
                    {{{0.9f, 0.8f, 0.95f, 0.9f}, {0.1f, 1, 0, 0}}, {1.0f, 0.001099736f, 0, 0}},
                    {{{0.01f, 0.5f, 0.2f, 0.4f}, {0.5f, 0, 0, 0}}, {0.114795f, 0.003335311f, 0, 0}},
                    {{{0.9f, 0.8f, 0.95f, 0.15f}, {0.1f, 0, 0, 0}}, {0.465919f, 0.0005123877f, 0, 0}}},
-                  1e-7f, 2e-5f);
+                  0.0f, 2e-6f);
 }
 
 TEST(SharedGlsl, DistancePrimitivesMatchTheirDefinitions) {
