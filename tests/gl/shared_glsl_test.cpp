@@ -235,9 +235,9 @@ TEST(SharedGlsl, ColourAndSkyFunctionsGiveTheirWorkedValues) {
                    {{{0.6f, 0, 0.8f, 0}, {0.6f, 0, 0.8f, 0}}, {0.8f, 0.16f, 0.16f, 0}},
                    {{{0.8f, -0.6f, 0, 0}, {0, 0.28f, 0.96f, 0}}, {0.856f, 0.29152f, 0.29152f, 0}}},
                   2e-6f, 2e-6f);
-    // The sky (ray a.xyz, sun b.xyz, showsun b.w) away from both sun discs (shine and
-    // shine2 below 0.995, where the discs' 16000th and 30000th powers vanish), computed
-    // once in double precision from the gradient, glaze and sun colour formulas: straight
+    // The sky (ray a.xyz, sun b.xyz, showsun b.w), computed once in double precision from
+    // the gradient, glaze and sun colour formulas; where the discs are shown (showsun 1)
+    // shine and shine2 stay below 0.995, so their 16000th and 30000th powers vanish. Straight
     // along the sun at the horizon it is the sun colour (0.8, 0.16, 0.16) plus the glaze
     // (0.5, 0.45, 0.4); with showsun 1 the second glaze adds 0.2 shine2^32 (1, 0.9, 0.8),
     // with any other value nothing.

@@ -26,7 +26,7 @@ double sineGain(double hz, double highGain) {
 TEST(ThreeBandEq, InitialState) {
     ThreeBandEq eq;
     initThreeBandEq(&eq, 880.0, 5000.0, 44100.0);
-    // 2 sin(pi f / 44100) for the two split frequencies, worked out once with a calculator:
+    // 2 sin(pi f / 44100) for the two split frequencies, worked out once outside the code:
     // 880 Hz gives 2 sin(0.0626894) and 5000 Hz gives 2 sin(0.3561896).
     EXPECT_NEAR(eq.lowCoefficient, 0.125296648357, 1e-12);
     EXPECT_NEAR(eq.highCoefficient, 0.697411167677, 1e-12);

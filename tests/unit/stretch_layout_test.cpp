@@ -53,7 +53,7 @@ TEST(StretchLayout, CeilToInt) {
 TEST(StretchLayout, CrossfadeCompensation) {
     double t[kHalfWindowFrames];
     fillCrossfadeCompensation(t);
-    // The level curve 0.79 + 0.21 (3.0302 - 0.0158359 D - 2.22611 D^2) worked out by hand at
+    // The level curve 0.79 + 0.21 (3.0302 - 0.0158359 D - 2.22611 D^2) worked out once at
     // its ends (D = -1 and 1) and next to its middle (D = -1/2999 and 1/2999).
     EXPECT_NEAR(t[0], 0.962184439, 1e-12);
     EXPECT_NEAR(t[1499], 1.426343057, 1e-9);

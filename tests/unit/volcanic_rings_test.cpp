@@ -36,7 +36,7 @@ TEST(VolcanicRings, EverySeedGivesTheDrawsOfSeedFive) {
         EXPECT_EQ(withOwnSeed[i].y, withFive[i].y) << i;
         EXPECT_EQ(withOwnSeed[i].z, withFive[i].z) << i;
     }
-    // The first point worked out by hand: from state 5 the generator's first three draws
+    // The first point worked out once outside the code: from state 5 the first three draws
     // are 54, 28693 and 12255 (of 32767), so the point lies 400 + 160 * 54/32767 = 400.2637
     // from the axis at the angle 6.28 * 28693/32767 = 5.499192 and 10 * 12255/32767 = 3.740
     // above the centre.
