@@ -53,11 +53,7 @@ void main() { gl_Position = vec4(in_QuadCoord.xy, 0.0, 1.0); ndc = in_QuadCoord.
 #endif
 #ifdef FRAGMENT
 in vec2 ndc;
-layout(location = 0) out vec3 out_Albedo;
-layout(location = 1) out vec3 out_Specular;
-layout(location = 2) out vec3 out_Normal;
-layout(location = 3) out vec3 out_RME;
-layout(location = 4) out float out_AO;
+GBUFFER_OUTPUTS
 const vec4 SPHERES[3] = vec4[](vec4(-60.0, 30.0, 0.0, 30.0), vec4(20.0, 22.0, 40.0, 22.0), vec4(70.0, 20.0, 150.0, 8.0));
 float hitSphere(vec3 ro, vec3 rd, vec4 s) {
     vec3 oc = ro - s.xyz;
@@ -168,6 +164,7 @@ int main(int argc, char** argv) {
     createTextFont();
     SourceList* list = newSourceList();
     appendSource(list, copyEmbeddedText("common_uniforms.glsl", nullptr));
+    appendSource(list, copyEmbeddedText("common_functions.glsl", nullptr));
     appendSource(list, kSceneSource);
     buildProgram(&sceneProgram, list, kProgramVertexFragment);
 
