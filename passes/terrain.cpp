@@ -7,11 +7,12 @@
 #include "view/camera.h"
 #include "view/frame_state.h"
 
-Terrain* createTerrain(const char* mainSourceName, const TerrainTextureSpec* specs, uint32_t count,
-                       SilhouetteRenderer* silhouettes) {
+Terrain* createTerrain(const TerrainSpec& spec) {
+    const TerrainTextureSpec* specs = spec.textures;
+    const uint32_t count = spec.textureCount;
     Terrain* terrain = static_cast<Terrain*>(memAllocZeroed(1, sizeof(Terrain)));
-    terrain->silhouettes = silhouettes;
-    terrain->mainSourceName = mainSourceName;
+    terrain->silhouettes = spec.silhouettes;
+    terrain->mainSourceName = spec.mainSource;
     terrain->textureCount = count;
     terrain->textureSources = static_cast<const char**>(memAllocZeroed(count, sizeof(const char*)));
     terrain->textureTargets = static_cast<RenderTarget*>(memAllocZeroed(count, sizeof(RenderTarget)));

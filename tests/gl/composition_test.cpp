@@ -166,11 +166,12 @@ TEST_F(Composition, WireEntriesStepThenDrawTheirTubes) {
     const WireBundle bundle = {left, right, 3, 5.0f};
     WireEntry entry = {};
     captureConsole([&] {
-        entry.wireSet = createWireSet(&bundle, 1);
-        entry.simulation = createWireSimulation("wires_standard.glsl", false, nullptr, false);
-        entry.renderer = createWireRenderer(wireGeometryBytes(entry.wireSet), 2.0f, kWireFogBlack);
+        entry = createWireEntry({.bundles = &bundle,
+                                 .bundleCount = 1,
+                                 .simulation = {.forceSource = "wires_standard.glsl"},
+                                 .fogType = kWireFogBlack,
+                                 .iterations = 20});
     });
-    entry.iterations = 20;
     Scene wired = {.wires = &entry, .wireCount = 1};
     const GLuint before = entry.wireSet->positionBuffer;
 

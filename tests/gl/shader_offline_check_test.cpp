@@ -247,7 +247,7 @@ constexpr size_t kWirePrograms = std::size(kWireForceSources) + 2;  // and the g
 
 void buildWirePrograms() {
     for (const char* source : kWireForceSources) {
-        const WireSimulation* simulation = createWireSimulation(source, false, nullptr, true);
+        const WireSimulation* simulation = createWireSimulation({.forceSource = source, .usesCentres = true});
         EXPECT_TRUE(simulation->program.linked) << source;
     }
     const WireRenderer* renderer = createWireRenderer(0, 2.0f, kWireFogSky);

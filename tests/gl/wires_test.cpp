@@ -63,7 +63,7 @@ WireBundle hangingBundle(uint32_t wires, float segmentLength) {
 WireSimulation* simulationOf(const char* forceSource, bool usesCentres) {
     WireSimulation* simulation = nullptr;
     const std::string console =
-        captureConsole([&] { simulation = createWireSimulation(forceSource, false, nullptr, usesCentres); });
+        captureConsole([&] { simulation = createWireSimulation({.forceSource = forceSource, .usesCentres = usesCentres}); });
     EXPECT_TRUE(simulation->program.linked) << forceSource << ": " << console;
     return simulation;
 }

@@ -13,6 +13,7 @@
 //   usage: vesmarika-scene-timing --scene N [--size WxH] [--time T] [--frames N]
 #include "app/module_initialisers.h"
 #include "app/show_main.h"
+#include "passes/wires.h"
 #include "platform/gl.h"
 #include "runtime/console.h"
 #include "scenes/show.h"
