@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     setVirtualClock(&clock);
     initConsoleStreams();
     runModuleInitialisers();
-    const Cost startUp = measure([&] { startUpShow(width, height, false); });
+    const Cost startUp = measure([&] { startUpProgram(width, height, kWindowed); });
     overrideScene(scene);
 
     Scene& shown = *sceneTable[scene];
