@@ -19,8 +19,8 @@ Terrain* createTerrain(const TerrainSpec& spec) {
     terrain->texturePrograms = static_cast<ShaderProgram*>(memAllocZeroed(count, sizeof(ShaderProgram)));
     for (uint32_t i = 0; i < count; ++i) {
         terrain->textureSources[i] = specs[i].sourceName;
-        createRenderTarget(&terrain->textureTargets[i], specs[i].targetWidth, specs[i].targetHeight,
-                           &specs[i].format, 1, false, false, -1);
+        createRenderTarget(&terrain->textureTargets[i],
+                           {.width = specs[i].targetWidth, .height = specs[i].targetHeight, .formats = &specs[i].format});
     }
     buildTerrainPrograms(terrain);
     return terrain;

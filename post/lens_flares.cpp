@@ -139,19 +139,20 @@ void renderStreaks(uint32_t shadedColour) {
 void createLensFlares() {
     const int w = windowWidth / 2, h = windowHeight / 2;
     const TextureFormat format = {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, w, h};
-    createRenderTarget(&flareTarget, w, h, &format, 1, false, false, -1);
-    for (RenderTarget& target : streakTargets) createRenderTarget(&target, w, h, &format, 1, false, false, -1);
+    createRenderTarget(&flareTarget, {.width = w, .height = h, .formats = &format});
+    for (RenderTarget& target : streakTargets)
+        createRenderTarget(&target, {.width = w, .height = h, .formats = &format});
 
     // The ghosts read bloom level 0 through an image of weighted ghosts at the flare image's
     // size (half floats: it is summed twenty times). Its reads of the already blurred level
     // move a few pixels at the very centre, where the fringe turns, by at most 8/255.
     const TextureFormat halfFormat = {GL_RGB16F, GL_RGB, GL_HALF_FLOAT, w, h};
-    createRenderTarget(&ghostWeightTarget, w, h, &halfFormat, 1, false, false, -1);
+    createRenderTarget(&ghostWeightTarget, {.width = w, .height = h, .formats = &halfFormat});
     buildVariant(&ghostWeightProgram, "#define FRINGE_PASS\n", kGhostSources);
     buildVariant(&ghostProgram, nullptr, kGhostSources);
     // The row image in half floats: it is rounded once more each pass than the streaks were
     // when each pass blurred at both heights.
-    createRenderTarget(&streakRowTarget, w, h, &halfFormat, 1, false, false, -1);
+    createRenderTarget(&streakRowTarget, {.width = w, .height = h, .formats = &halfFormat});
     buildVariant(&streakProgram, nullptr, kStreakSources);
     buildVariant(&streakSumProgram, "#define STREAK_SUM\n", kStreakSources);
 

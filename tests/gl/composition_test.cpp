@@ -102,7 +102,9 @@ protected:
     std::vector<float> albedo() {
         RenderTarget resolved = {};
         const TextureFormat format[] = {{GL_RGB16F, GL_RGB, GL_FLOAT, windowWidth, windowHeight}};
-        captureConsole([&] { createRenderTarget(&resolved, windowWidth, windowHeight, format, 1, false, false, -1); });
+        captureConsole([&] {
+            createRenderTarget(&resolved, {.width = windowWidth, .height = windowHeight, .formats = format});
+        });
         bindRenderTarget(&gbufferTarget, GL_READ_FRAMEBUFFER);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         bindRenderTarget(&resolved, GL_DRAW_FRAMEBUFFER);
