@@ -79,9 +79,9 @@
 //     viewRay(ro, rd), reflectionRay(p, rd, eyeDistance)  the two rays' march settings; the
 //         reflection sees the sky when it climbs above 500 or runs 4000.
 //     calcShadow(ro, rd, extra, eyeDistance)  soft shadow toward rd, 0 in shadow.
-//   LANDSCAPE_TERRAIN_MAIN               expanded after TER_FRAG, shadePoint(ro,
-//       rd, t, object, ground, N, quality) and DITHER; defines main(): the march, the
-//       shading, the water's reflection and the G-buffer outputs.
+//   LANDSCAPE_TERRAIN_MAIN               expanded after TER_FRAG, shadePoint(ro, rd, t,
+//       object, ground, N, quality) and DITHER; defines main(): the march, the shading,
+//       the water's reflection and the pre-lit G-buffer write.
 //
 // Programs that do not list "common_uniforms.glsl" include this file too (texture painters,
 // post passes), so only macro bodies may read the Common block: a macro is compiled only

@@ -275,8 +275,9 @@ Shade shadePoint(vec3 ro, vec3 rd, float t, int object, float ground, vec3 N, fl
         albedo *= 0.5;
     }
 
-    // The direct light is common_structureDirect's, written out: the compiler rounds the
-    // call's arithmetic differently here, by a grey level in single pixels.
+    // The sunlight is common_structureDirect's arithmetic, written out in this order: the
+    // call, which takes the sun's colour first, compiles here to a rounding that moves
+    // single pixels of the coast by a grey level.
     float NdotL = max(dot(N, L), MIN_DOT);
     float NdotV = max(dot(N, V), MIN_DOT);
     float NdotH = max(dot(N, H), MIN_DOT);
