@@ -39,5 +39,8 @@ labelled=()
 for i in "${!times[@]}"; do
   labelled+=(-label "${times[$i]} s" "$(printf '%s/frame_%05d.png' "$frames" "$i")")
 done
-montage "${labelled[@]}" -tile "${columns}x" -geometry +2+2 -background black -fill white -pointsize 11 "$out"
+# The labels in DejaVu Sans (fonts-dejavu): montage's default font, Helvetica, needs the
+# Ghostscript fonts, which a plain ImageMagick install lacks.
+montage "${labelled[@]}" -tile "${columns}x" -geometry +2+2 -background black -fill white -font DejaVu-Sans \
+  -pointsize 11 "$out"
 echo "$out: ${#times[@]} frames from $from s to $to s"
