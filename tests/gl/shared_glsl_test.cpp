@@ -115,7 +115,7 @@ std::vector<V4> evaluateOnGpu(const std::vector<const char*>& includes, const st
     const TextureFormat format{GL_RGBA32F, GL_RGBA, GL_FLOAT, n, 1};
     const std::string printed = captureConsole([&] {
         buildProgram(&program, list, kProgramVertexFragment);
-        createRenderTarget(&target, n, 1, &format, 1, false, false, -1);
+        createRenderTarget(&target, {.width = n, .height = 1, .formats = &format});
     });
     EXPECT_EQ(printed.find("GLSL"), std::string::npos) << printed;
     EXPECT_TRUE(program.linked) << expression;
@@ -552,7 +552,7 @@ TEST(SharedGlsl, PpVertCoversTheTargetWithUvFromZeroToOne) {
     Mesh* quad = nullptr;
     const std::string printed = captureConsole([&] {
         buildProgram(&program, list, kProgramVertexFragment);
-        createRenderTarget(&target, kWidth, kHeight, &format, 1, false, false, -1);
+        createRenderTarget(&target, {.width = kWidth, .height = kHeight, .formats = &format});
         quad = createQuadMesh();
     });
     EXPECT_EQ(printed.find("GLSL"), std::string::npos) << printed;
@@ -610,7 +610,7 @@ TEST(SharedGlsl, TerVertCastsRaysFromTheCameraThroughEachPixel) {
     Mesh* quad = nullptr;
     const std::string printed = captureConsole([&] {
         buildProgram(&program, list, kProgramVertexFragment);
-        createRenderTarget(&target, kWidth, kHeight, formats, 2, false, false, -1);
+        createRenderTarget(&target, {.width = kWidth, .height = kHeight, .formats = formats, .count = 2});
         quad = createQuadMesh();
     });
     EXPECT_EQ(printed.find("GLSL"), std::string::npos) << printed;

@@ -50,7 +50,9 @@ protected:
         stag = shippedSet("walk56.txt");
         const TextureFormat formats[] = {{GL_RGBA32F, GL_RGBA, GL_FLOAT, kWidth, kHeight},
                                          {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, kWidth, kHeight}};
-        captureConsole([&] { createRenderTarget(&target, kWidth, kHeight, formats, 2, false, false, -1); });
+        captureConsole([&] {
+            createRenderTarget(&target, {.width = kWidth, .height = kHeight, .formats = formats, .count = 2});
+        });
     }
 
     // A renderer standing on a stand-in ground (the show's own height source belongs to the

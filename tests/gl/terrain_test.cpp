@@ -105,7 +105,7 @@ const int kHeight = 36;
 // A terrain without generated textures; its build must print no compiler message at all.
 Terrain* buildQuietly(const char* mainSource) {
     Terrain* terrain = nullptr;
-    const std::string console = captureConsole([&] { terrain = createTerrain(mainSource, nullptr, 0, nullptr); });
+    const std::string console = captureConsole([&] { terrain = createTerrain({.mainSource = mainSource}); });
     EXPECT_EQ(console, "") << mainSource;
     return terrain;
 }
@@ -162,7 +162,7 @@ TEST(TerrainPass, ATerrainWhoseProgramFailedDrawsNothing) {
     // A shape source has no main(): the build fails with its message and the terrain must
     // not fall back to the fixed pipeline (or the last program) drawing the quad.
     Terrain* terrain = nullptr;
-    const std::string console = captureConsole([&] { terrain = createTerrain("empty_sdf.glsl", nullptr, 0, nullptr); });
+    const std::string console = captureConsole([&] { terrain = createTerrain({.mainSource = "empty_sdf.glsl"}); });
     ASSERT_FALSE(terrain->program.linked);
     EXPECT_NE(console.find("GLSL"), std::string::npos);
     const TerrainCamera camera{Vec3(0, 0, 0), Vec3(0, 0, 1), Vec3(0, 1, 0), 60, 1, 1000, Vec3(0, 1, 0), 0, 0};
@@ -179,7 +179,7 @@ TEST(TerrainPass, CoastTexturesAreBakedAtTheirOwnSize) {
     };
     Terrain* terrain = nullptr;
     const std::string console = captureConsole([&] {
-        terrain = createTerrain("terrain_mother_ship.glsl", specs, 2, nullptr);
+        terrain = createTerrain({.mainSource = "terrain_mother_ship.glsl", .textures = specs, .textureCount = 2});
         generateTerrainTextures(terrain);
     });
     EXPECT_EQ(console.find("GLSL"), std::string::npos) << console;
@@ -258,7 +258,7 @@ TEST_P(HeightPainterBake, PaintsHeightsWithSlopesThatFollowThem) {
                                   painter.size, painter.size};
     Terrain* terrain = nullptr;
     const std::string console = captureConsole([&] {
-        terrain = createTerrain("terrain_mother_ship.glsl", &spec, 1, nullptr);
+        terrain = createTerrain({.mainSource = "terrain_mother_ship.glsl", .textures = &spec, .textureCount = 1});
         generateTerrainTextures(terrain);
     });
     EXPECT_EQ(console.find("GLSL"), std::string::npos) << console;

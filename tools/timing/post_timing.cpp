@@ -127,7 +127,7 @@ void drawSyntheticScene() {
     bindRenderTarget(&textTarget, GL_FRAMEBUFFER);
     setViewport(&textTarget);
     glClear(GL_COLOR_BUFFER_BIT);
-    txtFade = 1.0f;
+    textOverlayFade = 1.0f;
     drawShowText(1);
     bindRenderTarget(&forwardTarget, GL_FRAMEBUFFER);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     const int frames = argc > 3 ? std::atoi(argv[3]) : 20;
     runModuleInitialisers();
     initConsoleStreams();
-    showWindow = createWindow(width, height, false);
+    showWindow = createWindow(width, height, kWindowed);
     glEnable(GL_DEPTH_TEST);
 
     startUpFrame(windowWidth, windowHeight);
