@@ -20,6 +20,8 @@ struct RecordedBuild {
     int kind;
 };
 bool g_recordBuilds = false;
+bool g_quietBuilds = false;  // compiler and linker messages not printed
+int g_buildMessages = 0;     // messages printed so far
 RecordedBuild* g_builds = nullptr;
 int g_buildCount = 0;
 
@@ -82,7 +84,8 @@ GLuint compileStage(SourceList* list, const Stage& stage, ShaderProgram* program
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     char log[kInfoLogBytes] = {};
     glGetShaderInfoLog(shader, kInfoLogBytes, nullptr, log);
-    if (log[0]) {
+    if (log[0] && !g_quietBuilds) {
+        ++g_buildMessages;
         setConsoleColour(kConsoleYellow);
         printText("GLSL: %s: %s", stage.label, log);
         resetConsoleColour();
@@ -158,7 +161,10 @@ ShaderProgram* buildProgram(ShaderProgram* program, SourceList* list, int kind) 
     if (status == GL_FALSE) {
         char log[kInfoLogBytes] = {};
         glGetProgramInfoLog(program->program, kInfoLogBytes, nullptr, log);
-        if (log[0]) printMessage("GLSL PROG: %s", log);
+        if (log[0] && !g_quietBuilds) {
+            ++g_buildMessages;
+            printMessage("GLSL PROG: %s", log);
+        }
     }
     program->linked = status == GL_TRUE;
     return program;
@@ -190,6 +196,7 @@ ProgramRebuild rebuildProgramsUsing(const char* name, const char* text) {
     ProgramRebuild result{0, 0};
     const bool recording = g_recordBuilds;
     g_recordBuilds = false;  // the trial builds below are not programs of their own
+    const int messagesBefore = g_buildMessages;
     for (int i = 0; i < g_buildCount; ++i) {
         RecordedBuild& build = g_builds[i];
         if (!replaceNamedSource(build.list, name, text)) continue;
@@ -203,7 +210,11 @@ ProgramRebuild rebuildProgramsUsing(const char* name, const char* text) {
             if (trial.program) glDeleteProgram(trial.program);  // made but not linked
             ++result.failed;
         }
+        // One source usually fails the same way in every program that lists it: its
+        // message is printed once, for the first program.
+        if (g_buildMessages > messagesBefore) g_quietBuilds = true;
     }
+    g_quietBuilds = false;
     g_recordBuilds = recording;
     return result;
 }

@@ -27,8 +27,10 @@
 //                               embedded file `name`: that source becomes `text` (the caller
 //                               keeps it alive) and the program is built again. One that
 //                               builds replaces the old GL program; one that fails keeps
-//                               the old program (its compiler message is printed once, by
-//                               the build). Counts of both go to `rebuilt` and `failed`.
+//                               the old program. Compiler messages are printed for the
+//                               first program that has any, not again for the others (one
+//                               source fails the same way in each). Counts of both go to
+//                               `rebuilt` and `failed`.
 //   setProgramBuildObserver(fn) installs fn (null: none, the default) and returns the
 //                               previous one. buildProgram calls fn(list, kind) before it
 //                               compiles, with list->texts already made: texts[2..count-1]

@@ -6,7 +6,8 @@
 //
 //   plat_tcp_resolve(host, port, &address)  looks the host up (this one may wait on the
 //                               resolver: call it once, before the frame loop). IPv4
-//                               or IPv6, the first address the resolver gives.
+//                               or IPv6: the first IPv4 address the resolver gives, else
+//                               its first address.
 //   plat_tcp_connect(address)   starts a connection; a handle, or -1 when no socket
 //                               could be made or the connection was refused at once.
 //   plat_tcp_connected(handle)  1 once the connection stands, 0 while it is still being

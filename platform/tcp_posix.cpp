@@ -20,10 +20,18 @@ bool plat_tcp_resolve(const char* host, int port, PlatTcpAddress* address) {
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (getaddrinfo(host, service, &hints, &found) != 0 || !found) return false;
-    const bool fits = found->ai_addrlen <= sizeof address->bytes;
+    // An IPv4 address first when there is one: "localhost" often lists ::1 first, and
+    // editors commonly listen on IPv4 only.
+    const addrinfo* chosen = found;
+    for (const addrinfo* entry = found; entry; entry = entry->ai_next)
+        if (entry->ai_family == AF_INET) {
+            chosen = entry;
+            break;
+        }
+    const bool fits = chosen->ai_addrlen <= sizeof address->bytes;
     if (fits) {
-        std::memcpy(address->bytes, found->ai_addr, found->ai_addrlen);
-        address->length = uint32_t(found->ai_addrlen);
+        std::memcpy(address->bytes, chosen->ai_addr, chosen->ai_addrlen);
+        address->length = uint32_t(chosen->ai_addrlen);
     }
     freeaddrinfo(found);
     return fits;

@@ -65,4 +65,9 @@ TEST(ProgramRebuild, AnIncludeRebuildsEveryProgramListingItAndNoOther) {
     EXPECT_EQ(result.failed, 0);
     EXPECT_EQ(g_other.program, other);
     EXPECT_EQ(rebuildProgramsUsing("unknown.glsl", kInclude).rebuilt, 0);
+
+    ProgramRebuild broken{};
+    const std::string console = captureConsole([&] { broken = rebuildProgramsUsing("shared_inc.glsl", "vec4 shade( {"); });
+    EXPECT_EQ(broken.failed, 2);
+    EXPECT_EQ(countOf(console, "GLSL: "), 1) << console;  // said once, not once per program
 }
