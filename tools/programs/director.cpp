@@ -34,6 +34,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +61,7 @@ constexpr int kMaxSide = 8192;
 constexpr int kShowRows = int(kShowLengthSeconds * kSyncRowsPerSecond);
 constexpr int kRowsPerBeat = 4;
 constexpr double kSeekSeconds = 1.0;
+constexpr size_t kRecordedFrames = 1 << 16;
 enum VirtualKey {
     kKeyShift = 16,
     kKeySpace = 32,
@@ -309,10 +311,13 @@ int main(int argc, char** argv) {
 
     double lastFrame = realSeconds();
     double frameMs = 0.0;
+    std::vector<float> frameTimes;  // for the median printed at the end
+    frameTimes.reserve(kRecordedFrames);
     do {
         const double now = realSeconds();
         frameMs = (now - lastFrame) * 1000.0;
         lastFrame = now;
+        if (frameTimes.size() < kRecordedFrames) frameTimes.push_back(float(frameMs));
         const double position = songPositionSeconds();
         if (position >= 0.0) g_transport.clock = std::fmin(position, kShowLengthSeconds);
         const double row = g_transport.clock * kSyncRowsPerSecond;
@@ -326,6 +331,11 @@ int main(int argc, char** argv) {
         swapBuffers();
     } while (running);
     closeEditorLink(&g_link);
+    if (frameTimes.size() > 1) {
+        std::sort(frameTimes.begin() + 1, frameTimes.end());  // the first frame waited for start-up
+        std::fprintf(stderr, "director: %zu frames, median frame time %.1f ms\n", frameTimes.size() - 1,
+                     double(frameTimes[1 + (frameTimes.size() - 1) / 2]));
+    }
     shutDownShow();
     return 0;
 }
