@@ -23,6 +23,7 @@
 #include "sync/editor_link.h"
 #include "sync/sync.h"
 #include "tools/programs/director_files.h"
+#include "tools/programs/window_size_option.h"
 #include "view/show_variables.h"
 
 #include <algorithm>
@@ -57,7 +58,6 @@ const char* const kHelp =
     "with Shift one beat (4 rows); PageUp/PageDown the previous/next scene_idx key; L loop\n"
     "the section under the play head (again: off); Home the start; Escape quit.\n";
 
-constexpr int kMaxSide = 8192;
 constexpr int kShowRows = int(kShowLengthSeconds * kSyncRowsPerSecond);
 constexpr int kRowsPerBeat = 4;
 constexpr double kSeekSeconds = 1.0;
@@ -112,10 +112,7 @@ Options parseArguments(int argc, char** argv) {
         if (i + 1 >= argc) usageError("unknown option or missing value: ", option);
         const char* value = argv[++i];
         if (!std::strcmp(option, "--size")) {
-            int used = 0;
-            if (std::sscanf(value, "%dx%d%n", &o.width, &o.height, &used) != 2 || value[used] || o.width < 1 ||
-                o.height < 1 || o.width > kMaxSide || o.height > kMaxSide)
-                usageError("not a size WxH (1 to 8192 each): ", value);
+            if (!parseWindowSize(value, &o.width, &o.height)) usageError(kWindowSizeProblem, value);
         } else if (!std::strcmp(option, "--editor")) {
             const char* colon = std::strrchr(value, ':');
             char* end = nullptr;
