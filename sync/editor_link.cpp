@@ -178,7 +178,15 @@ bool applyCommands(EditorLink* link, double nowSeconds) {
 }
 
 void pollConnected(EditorLink* link, double nowSeconds, double row, bool playing) {
-    if (!receive(link, nowSeconds) || !applyCommands(link, nowSeconds)) return;
+    // An editor answers GET_TRACK with all its keys at once: read on while the inbox
+    // fills, a bounded number of times a frame.
+    constexpr int kMaxInboxesPerFrame = 64;
+    for (int inbox = 0; inbox < kMaxInboxesPerFrame; ++inbox) {
+        if (!receive(link, nowSeconds)) return;
+        const bool full = link->inboxCount == kEditorInboxBytes;
+        if (!applyCommands(link, nowSeconds)) return;
+        if (!full) break;
+    }
     if (playing && row >= 0 && row < double(UINT32_MAX)) {
         const int64_t wholeRow = int64_t(std::floor(row));
         if (wholeRow != link->lastRowSent) {

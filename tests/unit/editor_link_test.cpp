@@ -177,6 +177,16 @@ TEST_F(EditorLinkTest, FirstSetKeyReplacesTheShowsKeysAndTheVariableTakesItAtIts
     EXPECT_EQ(track(1)->keyCount, 2);
 }
 
+TEST_F(EditorLinkTest, ManyKeysAtOnceAreAllTakenInOneFrame) {
+    connectEditor();
+    std::string keys;
+    for (uint32_t row = 0; row < 1000; ++row) keys += setKey(1, row, float(row), kKeyStep);  // 14,000 bytes
+    editorSends(keys);
+    usleep(20000);  // the bytes are on the loopback socket before the frame polls
+    pollEditorLink(&link, 0, 0, false);
+    EXPECT_EQ(track(1)->keyCount, 1000);
+}
+
 TEST_F(EditorLinkTest, DeleteKeyRemovesTheKeyOnItsRow) {
     connectEditor();
     editorSends(deleteKey(0, 64));  // before any SET_KEY: one of the show's keys
