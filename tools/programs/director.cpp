@@ -229,7 +229,7 @@ void drawStatus(double frameMs) {
     if (!g_statusFont.available) return;
     char line[256];
     const double row = g_transport.clock * kSyncRowsPerSecond;
-    int length = std::snprintf(line, sizeof line, "%.2f s  row %d  scene %d  camera %d  %.1f ms",
+    int length = std::snprintf(line, sizeof line, "%.2f s  row %d  scene %d  cam %d  %.0f ms",
                                g_transport.clock, int(row), int(showVariables.sceneIndex),
                                int(showVariables.cameraIndex), frameMs);
     if (g_transport.paused) length += std::snprintf(line + length, sizeof line - size_t(length), "  paused");
