@@ -10,7 +10,7 @@
 #include <cstring>
 
 TextFont textFont = {};
-float txtFade = 0.0f;
+float textOverlayFade = 0.0f;
 
 namespace {
 
@@ -67,7 +67,7 @@ bool compileFontLists(TextFont* font, const char* face, int pixels) {
 void createTextFont() {
     const int scaledPixels = kTextFontPixels * windowHeight / kTextDesignHeight;
     textFont.lineMetric = kTextLineMetric * windowHeight / kTextDesignHeight;
-    const SyncBinding bindings[] = {{"txt_fade", &txtFade, txtFade}};
+    const SyncBinding bindings[] = {{"txt_fade", &textOverlayFade, textOverlayFade}};
     bindSyncVariables(bindings);
     if (!compileFontLists(&textFont, "Euphemia", scaledPixels))
         printMessage("No font found for the text overlay: the title and credits are not shown.");
@@ -77,7 +77,7 @@ void drawText(const char* const* lines, const int* lengths, int n, float y) {
     if (!textFont.available) return;
     glDisable(GL_DEPTH_TEST);
     glUseProgram(0);
-    glColor4f(0.0f, 0.0f, 0.0f, txtFade);
+    glColor4f(0.0f, 0.0f, 0.0f, textOverlayFade);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);

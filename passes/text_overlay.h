@@ -34,7 +34,7 @@ struct TextFont {
 };
 
 extern TextFont textFont;
-extern float txtFade;
+extern float textOverlayFade;
 
 void createTextFont();
 bool compileFontLists(TextFont* font, const char* face, int pixels);
