@@ -17,7 +17,7 @@ ProgramBuildObserver g_buildObserver = nullptr;
 struct RecordedBuild {
     ShaderProgram* program;
     SourceList* list;
-    int kind;
+    ProgramKind kind;
 };
 bool g_recordBuilds = false;
 bool g_quietBuilds = false;  // compiler and linker messages not printed
@@ -25,7 +25,7 @@ int g_buildMessages = 0;     // messages printed so far
 RecordedBuild* g_builds = nullptr;
 int g_buildCount = 0;
 
-void rememberBuild(ShaderProgram* program, SourceList* list, int kind) {
+void rememberBuild(ShaderProgram* program, SourceList* list, ProgramKind kind) {
     for (int i = 0; i < g_buildCount; ++i) {
         if (g_builds[i].program == program) {
             g_builds[i] = {program, list, kind};

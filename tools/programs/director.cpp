@@ -291,7 +291,7 @@ int main(int argc, char** argv) {
     setVirtualClock(&g_transport.clock);
     runModuleInitialisers();
     recordProgramBuilds(true);
-    startUpShow(o.width, o.height, false);
+    startUpProgram(o.width, o.height, kWindowed);
     recordProgramBuilds(false);
     plat_show_cursor(true);
     if (!compileFontLists(&g_statusFont, "DejaVu Sans Mono", std::max(10, windowHeight / 40)))
@@ -326,13 +326,13 @@ int main(int argc, char** argv) {
         if (!editorConnected(&g_link)) handleKeys();
         drawStatus(frameMs);
         swapBuffers();
-    } while (running);
+    } while (frameLoopRunning);
     closeEditorLink(&g_link);
     if (frameTimes.size() > 1) {
         std::sort(frameTimes.begin() + 1, frameTimes.end());  // the first frame waited for start-up
         std::fprintf(stderr, "director: %zu frames, median frame time %.1f ms\n", frameTimes.size() - 1,
                      double(frameTimes[1 + (frameTimes.size() - 1) / 2]));
     }
-    shutDownShow();
+    shutDownProgram();
     return 0;
 }
