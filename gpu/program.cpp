@@ -5,11 +5,51 @@
 #include "runtime/console.h"
 #include "runtime/runtime.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int kInfoLogBytes = 3500;
 
 ProgramBuildObserver g_buildObserver = nullptr;
+
+// The builds remembered for rebuilding, one entry per program record.
+struct RecordedBuild {
+    ShaderProgram* program;
+    SourceList* list;
+    ProgramKind kind;
+};
+bool g_recordBuilds = false;
+bool g_quietBuilds = false;  // compiler and linker messages not printed
+int g_buildMessages = 0;     // messages printed so far
+RecordedBuild* g_builds = nullptr;
+int g_buildCount = 0;
+
+void rememberBuild(ShaderProgram* program, SourceList* list, ProgramKind kind) {
+    for (int i = 0; i < g_buildCount; ++i) {
+        if (g_builds[i].program == program) {
+            g_builds[i] = {program, list, kind};
+            return;
+        }
+    }
+    void* grown = memRealloc(g_builds, sizeof(RecordedBuild) * size_t(g_buildCount + 1));
+    if (!grown) return;
+    g_builds = static_cast<RecordedBuild*>(grown);
+    g_builds[g_buildCount++] = {program, list, kind};
+}
+
+// Puts `text` in place of the source named `name`; false when the list has none.
+bool replaceNamedSource(SourceList* list, const char* name, const char* text) {
+    bool found = false;
+    int i = 0;
+    for (SourceNode* node = list->head; node; node = node->next, ++i) {
+        if (!node->name || std::strcmp(node->name, name) != 0) continue;
+        node->text = text;
+        if (list->texts) list->texts[i] = text;
+        found = true;
+    }
+    return found;
+}
 
 struct Stage {
     GLenum type;
@@ -43,7 +83,8 @@ GLuint compileStage(SourceList* list, const Stage& stage, ShaderProgram* program
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     char log[kInfoLogBytes] = {};
     glGetShaderInfoLog(shader, kInfoLogBytes, nullptr, log);
-    if (log[0]) {
+    if (log[0] && !g_quietBuilds) {
+        ++g_buildMessages;
         setConsoleColour(kConsoleYellow);
         printText("GLSL: %s: %s", stage.label, log);
         resetConsoleColour();
@@ -65,9 +106,12 @@ SourceList* newSourceList() {
     return list;
 }
 
-void appendSource(SourceList* list, const char* text) {
+void appendSource(SourceList* list, const char* text) { appendNamedSource(list, text, nullptr); }
+
+void appendNamedSource(SourceList* list, const char* text, const char* name) {
     SourceNode* node = static_cast<SourceNode*>(memAlloc(sizeof(SourceNode)));
     node->text = text;
+    node->name = name;
     node->next = nullptr;
     if (list->tail) list->tail->next = node;
     else list->head = node;
@@ -86,6 +130,7 @@ ShaderProgram* buildProgram(ShaderProgram* program, SourceList* list, ProgramKin
         textArray(list);
         g_buildObserver(list, kind);
     }
+    if (g_recordBuilds) rememberBuild(program, list, kind);
     program->kind = kind;
     program->linked = 0;
     for (uint8_t& ok : program->stageOk) ok = 1;
@@ -110,7 +155,10 @@ ShaderProgram* buildProgram(ShaderProgram* program, SourceList* list, ProgramKin
     if (status == GL_FALSE) {
         char log[kInfoLogBytes] = {};
         glGetProgramInfoLog(program->program, kInfoLogBytes, nullptr, log);
-        if (log[0]) printMessage("GLSL PROG: %s", log);
+        if (log[0] && !g_quietBuilds) {
+            ++g_buildMessages;
+            printMessage("GLSL PROG: %s", log);
+        }
     }
     program->linked = status == GL_TRUE;
     return program;
@@ -127,7 +175,7 @@ ProgramBuildObserver setProgramBuildObserver(ProgramBuildObserver observer) {
 }
 
 void appendEmbeddedSources(SourceList* list, std::initializer_list<const char*> names) {
-    for (const char* name : names) appendSource(list, copyEmbeddedText(name, nullptr));
+    for (const char* name : names) appendNamedSource(list, copyEmbeddedText(name, nullptr), name);
 }
 
 ShaderProgram* buildEmbeddedProgram(ShaderProgram* program, std::initializer_list<const char*> names,
@@ -135,4 +183,33 @@ ShaderProgram* buildEmbeddedProgram(ShaderProgram* program, std::initializer_lis
     SourceList* list = newSourceList();
     appendEmbeddedSources(list, names);
     return buildProgram(program, list, kind);
+}
+
+void recordProgramBuilds(bool on) { g_recordBuilds = on; }
+
+ProgramRebuild rebuildProgramsUsing(const char* name, const char* text) {
+    ProgramRebuild result{0, 0};
+    const bool recording = g_recordBuilds;
+    g_recordBuilds = false;  // the trial builds below are not programs of their own
+    const int messagesBefore = g_buildMessages;
+    for (int i = 0; i < g_buildCount; ++i) {
+        RecordedBuild& build = g_builds[i];
+        if (!replaceNamedSource(build.list, name, text)) continue;
+        ShaderProgram trial{};
+        buildProgram(&trial, build.list, build.kind);
+        if (trial.linked) {
+            destroyProgram(build.program);
+            *build.program = trial;
+            ++result.rebuilt;
+        } else {
+            if (trial.program) glDeleteProgram(trial.program);  // made but not linked
+            ++result.failed;
+        }
+        // One source usually fails the same way in every program that lists it: its
+        // message is printed once, for the first program.
+        if (g_buildMessages > messagesBefore) g_quietBuilds = true;
+    }
+    g_quietBuilds = false;
+    g_recordBuilds = recording;
+    return result;
 }

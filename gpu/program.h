@@ -18,7 +18,19 @@
 //                               the first failure; links when all compiled. Compiler logs
 //                               (warnings too) print in yellow as "GLSL: <stage>: <log>",
 //                               a failed link as "GLSL PROG: <log>". Never fatal.
+//   appendNamedSource(list, text, name)  appendSource, remembering that the text is the
+//                               embedded file `name` (appendEmbeddedSources does this).
 //   destroyProgram(p)           deletes the GL program when it linked.
+//   recordProgramBuilds(on)     from now on (until off) every buildProgram remembers its
+//                               program, list and kind, for rebuildProgramsUsing.
+//   rebuildProgramsUsing(name, text)  for every remembered program whose list holds the
+//                               embedded file `name`: that source becomes `text` (the caller
+//                               keeps it alive) and the program is built again. One that
+//                               builds replaces the old GL program; one that fails keeps
+//                               the old program. Compiler messages are printed for the
+//                               first program that has any, not again for the others (one
+//                               source fails the same way in each). Counts of both go to
+//                               `rebuilt` and `failed`.
 //   setProgramBuildObserver(fn) installs fn (null: none, the default) and returns the
 //                               previous one. buildProgram calls fn(list, kind) before it
 //                               compiles, with list->texts already made: texts[2..count-1]
@@ -34,6 +46,7 @@
 
 struct SourceNode {
     const char* text;
+    const char* name;  // the embedded file the text came from; null for other texts
     SourceNode* next;
 };
 
@@ -62,6 +75,14 @@ void appendEmbeddedSources(SourceList* list, std::initializer_list<const char*> 
 ShaderProgram* buildEmbeddedProgram(ShaderProgram* program, std::initializer_list<const char*> names,
                                     ProgramKind kind = kProgramVertexFragment);
 void destroyProgram(ShaderProgram* program);
+void appendNamedSource(SourceList* list, const char* text, const char* name);
+void recordProgramBuilds(bool on);
+
+struct ProgramRebuild {
+    int rebuilt;
+    int failed;
+};
+ProgramRebuild rebuildProgramsUsing(const char* name, const char* text);
 
 using ProgramBuildObserver = void (*)(const SourceList* list, ProgramKind kind);
 ProgramBuildObserver setProgramBuildObserver(ProgramBuildObserver observer);

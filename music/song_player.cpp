@@ -95,6 +95,10 @@ void renderSong() {
 
 void startSongPlayback() { plat_audio_play(songBuffer, songFrames); }
 
+void seekSongPlayback(double seconds) { plat_audio_seek(int64_t(seconds * kSongRate + 0.5)); }
+
+void pauseSongPlayback(bool paused) { plat_audio_pause(paused); }
+
 const float* soundtrackSamples(int* frames) {
     *frames = songBuffer ? songFrames : 0;
     return songBuffer;

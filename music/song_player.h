@@ -5,6 +5,9 @@
 //                          that cannot be opened ends the process with exit code 1,
 //                          after one line on standard error saying why.
 //   startSongPlayback()    starts playing the whole buffer once.
+//   seekSongPlayback(s)    playback goes on from s seconds (clamped to the buffer); the
+//                          clock reads s at once. For the director's transport.
+//   pauseSongPlayback(p)   stops (true) or resumes (false) the music and its clock.
 //   soundtrackSamples(&frames)  the finished soundtrack (interleaved stereo floats at
 //                          44,100 Hz) after renderSong, and its frame count; null before.
 //   songPositionSeconds()  the device's playback position in seconds; -1.0 when the
@@ -35,6 +38,8 @@ enum DevicePositionUnit : uint32_t {
 
 void renderSong();
 void startSongPlayback();
+void seekSongPlayback(double seconds);
+void pauseSongPlayback(bool paused);
 double songPositionSeconds();
 const float* soundtrackSamples(int* frames);
 float* renderModule(const unsigned char* bytes, int size, int* frames);

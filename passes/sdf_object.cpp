@@ -24,6 +24,19 @@ Mat4 instanceMatrix(const SdfInstance& instance) {
     return m;
 }
 
+// The object's program from its shape text; `shapeName` is the embedded file the text is,
+// or null.
+ShaderProgram* buildSdfProgramFromShape(SdfObject* object, const char* shapeText, const char* shapeName) {
+    SourceList* list = newSourceList();
+    appendEmbeddedSources(list, {"common_hg_sdf.glsl", "common_noise.glsl", "common_sdf.glsl", "common_uniforms.glsl",
+                                 "common_functions.glsl"});
+    appendNamedSource(list, shapeText, shapeName);
+    appendEmbeddedSources(list, {object->renderSourceName});
+    auto* program = static_cast<ShaderProgram*>(memAllocZeroed(1, sizeof(ShaderProgram)));
+    object->program = program ? buildProgram(program, list, kProgramVertexFragment) : nullptr;
+    return object->program;
+}
+
 }  // namespace
 
 void createSdfObject(SdfObject* object, uint32_t capacity, const char* sdfSourceName, int32_t raymarchIterations,
@@ -41,18 +54,11 @@ void createSdfObject(SdfObject* object, uint32_t capacity, const char* sdfSource
 }
 
 ShaderProgram* buildSdfProgram(SdfObject* object) {
-    return buildSdfProgramFromText(object, copyEmbeddedText(object->sdfSourceName, nullptr));
+    return buildSdfProgramFromShape(object, copyEmbeddedText(object->sdfSourceName, nullptr), object->sdfSourceName);
 }
 
 ShaderProgram* buildSdfProgramFromText(SdfObject* object, const char* shapeText) {
-    SourceList* list = newSourceList();
-    appendEmbeddedSources(list, {"common_hg_sdf.glsl", "common_noise.glsl", "common_sdf.glsl", "common_uniforms.glsl",
-                                 "common_functions.glsl"});
-    appendSource(list, shapeText);
-    appendEmbeddedSources(list, {object->renderSourceName});
-    auto* program = static_cast<ShaderProgram*>(memAllocZeroed(1, sizeof(ShaderProgram)));
-    object->program = program ? buildProgram(program, list, kProgramVertexFragment) : nullptr;
-    return object->program;
+    return buildSdfProgramFromShape(object, shapeText, nullptr);
 }
 
 SdfInstance makeSdfInstance(const Vec3& scale, const Vec3& position, const Vec3& originOffset, int32_t id,

@@ -43,16 +43,9 @@ void measureShowTexts() {
     for (int i = 0; i < kCreditLines; ++i) g_creditLengths[i] = int(std::strlen(kCredits[i]));
 }
 
-void createTextFont() {
-    textFont.listBase = glGenLists(256);
-    const int scaledPixels = kTextFontPixels * windowHeight / kTextDesignHeight;
-    textFont.lineMetric = kTextLineMetric * windowHeight / kTextDesignHeight;
-    const SyncBinding bindings[] = {{"txt_fade", &textOverlayFade, textOverlayFade}};
-    bindSyncVariables(bindings);
-    if (!plat_font_open("Euphemia", scaledPixels > 0 ? scaledPixels : 1)) {
-        printMessage("No font found for the text overlay: the title and credits are not shown.");
-        return;
-    }
+bool compileFontLists(TextFont* font, const char* face, int pixels) {
+    if (!plat_font_open(face, pixels > 0 ? pixels : 1)) return false;
+    font->listBase = glGenLists(256);
     // Glyphs of a 68-pixel face fit easily in this scratch area.
     constexpr size_t kScratchBytes = 64 * 1024;
     unsigned char* scratch = static_cast<unsigned char*>(memAlloc(kScratchBytes));
@@ -62,12 +55,22 @@ void createTextFont() {
         const bool drawable = plat_font_glyph(static_cast<unsigned char>(code), &glyph) &&
                               size_t((glyph.width + 7) / 8) * size_t(glyph.rows) <= kScratchBytes;
         if (!drawable) glyph = PlatGlyph{};
-        textFont.advance[code] = glyph.abcA + glyph.abcB + glyph.abcC;
-        compileGlyph(textFont.listBase + uint32_t(code), glyph, scratch);
+        font->advance[code] = glyph.abcA + glyph.abcB + glyph.abcC;
+        compileGlyph(font->listBase + uint32_t(code), glyph, scratch);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     memFree(scratch);
-    textFont.available = true;
+    font->available = true;
+    return true;
+}
+
+void createTextFont() {
+    const int scaledPixels = kTextFontPixels * windowHeight / kTextDesignHeight;
+    textFont.lineMetric = kTextLineMetric * windowHeight / kTextDesignHeight;
+    const SyncBinding bindings[] = {{"txt_fade", &textOverlayFade, textOverlayFade}};
+    bindSyncVariables(bindings);
+    if (!compileFontLists(&textFont, "Euphemia", scaledPixels))
+        printMessage("No font found for the text overlay: the title and credits are not shown.");
 }
 
 void drawText(const char* const* lines, const int* lengths, int n, float y) {

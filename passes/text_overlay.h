@@ -4,6 +4,9 @@
 //                      from a 68-pixel thin face (asked for as "Euphemia"), the advance
 //                      widths, the line metric, and the txt_fade binding. Without any font
 //                      it prints one line and the overlay draws nothing.
+//   compileFontLists(&font, face, pixels)  opens `face` at that pixel height (or the
+//                      platform's fallback) and makes the font's 256 display lists and
+//                      advance widths; false, with nothing made, when no font opens.
 //   drawText(lines, lengths, n, y)  draws n centred lines into the bound target (the
 //                      double-size text target) in black with alpha txt_fade; y shifts the
 //                      block vertically (normalised device units). Depth test off while it
@@ -34,6 +37,7 @@ extern TextFont textFont;
 extern float textOverlayFade;
 
 void createTextFont();
+bool compileFontLists(TextFont* font, const char* face, int pixels);
 void drawText(const char* const* lines, const int* lengths, int n, float y);
 void drawShowText(int k);
 void measureShowTexts();

@@ -18,8 +18,9 @@
 //                               function (GLX hands out stubs): the window code judges each
 //                               name by the context version and extension string.
 //   plat_pump(&quit, keys)      drains pending events; sets keys[vk] = 1 for every
-//                               key-down (Windows virtual-key numbering, Escape = 27)
-//                               and quit = true on window close / quit request.
+//                               key-down (Windows virtual-key numbering, Escape = 27),
+//                               and keys[16] (VK_SHIFT) too when Shift was held for it;
+//                               quit = true on window close / quit request.
 //   plat_show_cursor(on), plat_swap(), plat_close_window() (releases context first,
 //                               then the window: the system_cleanup order).
 //   plat_window_size(&w, &h)    the client size of the open window.
@@ -38,6 +39,10 @@
 //   plat_audio_play(frames, n)  starts playing the caller's buffer; the buffer is not
 //                               copied and must stay alive and unchanged.
 //   plat_audio_position_samples(&samples)  frames played so far; false when unknown.
+//   plat_audio_seek(frame)      playback goes on from that frame of the buffer (the
+//                               position reads exactly `frame` at once).
+//   plat_audio_pause(paused)    stops or resumes the device; while stopped the position
+//                               stays where it stopped, and playing resumes from there.
 //
 // Memory
 //   plat_advise_large_block(block, bytes)  a hint that a large heap block (the soundtrack)
@@ -87,6 +92,8 @@ int64_t plat_counter_frequency();
 bool plat_audio_open(const char** error);
 void plat_audio_play(const float* interleavedStereo, int64_t frames);
 bool plat_audio_position_samples(int64_t* samples);
+void plat_audio_seek(int64_t frame);
+void plat_audio_pause(bool paused);
 
 void plat_advise_large_block(void* block, size_t bytes);
 

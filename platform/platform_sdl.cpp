@@ -31,10 +31,12 @@ struct PlatAudio {
     std::atomic<int64_t> consumed{0};      // frames handed to the device so far
     std::atomic<int64_t> consumedAt{0};    // performance counter at the last callback
     int64_t callbackFrames = 0;
+    bool paused = false;
 };
 PlatAudio g_audio;
 
 constexpr int kSampleRate = 44100;
+constexpr int kVirtualKeyShift = 16;
 
 // SDL keycodes to Windows virtual-key codes, for the keys a demo viewer may press.
 int virtualKeyOf(SDL_Keycode key) {
@@ -51,6 +53,10 @@ int virtualKeyOf(SDL_Keycode key) {
         case SDLK_UP: return 38;
         case SDLK_RIGHT: return 39;
         case SDLK_DOWN: return 40;
+        case SDLK_PAGEUP: return 33;
+        case SDLK_PAGEDOWN: return 34;
+        case SDLK_END: return 35;
+        case SDLK_HOME: return 36;
         default: return -1;
     }
 }
@@ -158,6 +164,7 @@ void plat_pump(bool* quit, uint8_t keys[256]) {
         } else if (event.type == SDL_KEYDOWN) {
             const int vk = virtualKeyOf(event.key.keysym.sym);
             if (vk >= 0 && vk < 256) keys[vk] = 1;
+            if (vk >= 0 && (event.key.keysym.mod & KMOD_SHIFT)) keys[kVirtualKeyShift] = 1;
         }
     }
 }
@@ -254,6 +261,10 @@ bool plat_audio_position_samples(int64_t* samples) {
         *samples = 0;
         return true;
     }
+    if (g_audio.paused) {
+        *samples = consumed;
+        return true;
+    }
     const int64_t played = consumed - block;  // the last block is still sounding
     int64_t since = (int64_t(SDL_GetPerformanceCounter()) - at) * kSampleRate / plat_counter_frequency();
     if (since > block) since = block;
@@ -262,6 +273,34 @@ bool plat_audio_position_samples(int64_t* samples) {
     if (position > g_audio.frames) position = g_audio.frames;
     *samples = position < 0 ? 0 : position;
     return true;
+}
+
+namespace {
+
+// Playback goes on from `frame`: the blocks handed to the device but not yet heard are
+// dropped, so the position reads `frame` at once.
+void restartAudioAt(int64_t frame) {
+    SDL_LockAudioDevice(g_audio.device);
+    g_audio.consumed.store(frame < 0 ? 0 : frame > g_audio.frames ? g_audio.frames : frame);
+    g_audio.consumedAt.store(int64_t(SDL_GetPerformanceCounter()));
+    g_audio.callbackFrames = 0;
+    SDL_UnlockAudioDevice(g_audio.device);
+}
+
+}  // namespace
+
+void plat_audio_seek(int64_t frame) {
+    if (g_audio.device == 0) return;
+    restartAudioAt(frame);
+}
+
+void plat_audio_pause(bool paused) {
+    if (g_audio.device == 0 || paused == g_audio.paused) return;
+    int64_t position = 0;
+    plat_audio_position_samples(&position);
+    SDL_PauseAudioDevice(g_audio.device, paused ? 1 : 0);
+    restartAudioAt(position);
+    g_audio.paused = paused;
 }
 
 void plat_advise_large_block(void* block, size_t bytes) {

@@ -212,3 +212,40 @@ double getTrackValue(const SyncTrack* track, double row) {
         default: return 0.0;
     }
 }
+
+bool setTrackKey(SyncTrack* track, const TrackKey& key) {
+    const int32_t below = findKey(track, key.row);
+    if (below >= 0 && track->keys[below].row == key.row) {
+        track->keys[below] = key;
+        return true;
+    }
+    void* grown = memRealloc(track->keys, size_t(track->keyCount + 1) * sizeof(TrackKey));
+    if (!grown) return false;
+    track->keys = static_cast<TrackKey*>(grown);
+    const int32_t at = below + 1;
+    std::memmove(track->keys + at + 1, track->keys + at, size_t(track->keyCount - at) * sizeof(TrackKey));
+    track->keys[at] = key;
+    ++track->keyCount;
+    return true;
+}
+
+bool deleteTrackKey(SyncTrack* track, int32_t row) {
+    const int32_t at = findKey(track, row);
+    if (at < 0 || track->keys[at].row != row) return false;
+    std::memmove(track->keys + at, track->keys + at + 1, size_t(track->keyCount - at - 1) * sizeof(TrackKey));
+    --track->keyCount;
+    return true;
+}
+
+bool replaceTrackKeys(SyncTrack* track, const TrackKey* keys, int32_t count) {
+    TrackKey* copy = nullptr;
+    if (count > 0) {
+        copy = static_cast<TrackKey*>(memAlloc(size_t(count) * sizeof(TrackKey)));
+        if (!copy) return false;
+        memCopy(copy, keys, size_t(count) * sizeof(TrackKey));
+    }
+    memFree(track->keys);
+    track->keys = copy;
+    track->keyCount = count;
+    return true;
+}

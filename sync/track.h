@@ -17,6 +17,12 @@
 //   getTrackValue(track, row)   the value at a fractional row: the first key's value before
 //                               it, the last key's value from it on, 0 without keys.
 //                               Allocation-free.
+//   setTrackKey(track, key)     puts key on its row: replaces the key standing there or
+//                               inserts it in row order. False when memory runs out.
+//   deleteTrackKey(track, row)  removes the key on that row; false when there is none.
+//   replaceTrackKeys(track, keys, count)  the track's keys become a copy of `keys` (rows
+//                               rising); false when memory runs out, the old keys kept.
+//                               The three edits serve the director; the show never edits.
 //   encodeTrackName(text)       letters, digits, '.' and '_' kept, any other byte as "-XX"
 //                               (upper-case hex), at most 259 characters. Returns a static
 //                               buffer that the next call overwrites.
@@ -68,5 +74,8 @@ SyncDevice* createSyncDevice(const char* baseName, FileLookup source);
 void destroySyncDevice(SyncDevice* device);
 SyncTrack* getTrack(SyncDevice* device, const char* name);
 double getTrackValue(const SyncTrack* track, double row);
+bool setTrackKey(SyncTrack* track, const TrackKey& key);
+bool deleteTrackKey(SyncTrack* track, int32_t row);
+bool replaceTrackKeys(SyncTrack* track, const TrackKey* keys, int32_t count);
 const char* encodeTrackName(const char* text);
 const char* trackFileName(const SyncDevice* device, const char* trackName);

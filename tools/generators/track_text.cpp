@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -46,8 +47,11 @@ void appendLittleEndian(std::string* out, uint32_t bits) {
 }  // namespace
 
 bool parseTrackText(const std::string& text, const std::string& fileName, std::vector<TextTrackKey>* keys,
-                    std::string* error) {
+                    std::string* error, TrackTextLayout* layout) {
     keys->clear();
+    TrackTextLayout scratch;
+    if (!layout) layout = &scratch;
+    *layout = {};
     std::istringstream lines(text);
     std::string line;
     for (int lineNumber = 1; std::getline(lines, line); ++lineNumber) {
@@ -56,11 +60,14 @@ bool parseTrackText(const std::string& text, const std::string& fileName, std::v
             keys->clear();
             return false;
         };
-        line = line.substr(0, line.find('#'));
-        std::istringstream fields(line);
+        const size_t hash = line.find('#');
+        std::istringstream fields(line.substr(0, hash));
         std::vector<std::string> words;
         for (std::string word; fields >> word;) words.push_back(word);
-        if (words.empty()) continue;
+        if (words.empty()) {
+            (layout->lines.empty() ? layout->header : layout->lines.back().after) += line + "\n";
+            continue;
+        }
         if (words.size() != 3) return fail("expected \"row value type\", found " + std::to_string(words.size()) + " fields");
 
         TextTrackKey key{};
@@ -75,9 +82,40 @@ bool parseTrackText(const std::string& text, const std::string& fileName, std::v
                         " after row " + std::to_string(keys->back().row));
         }
         keys->push_back(key);
+        std::string comment = hash == std::string::npos ? "" : line.substr(hash);
+        if (!comment.empty() && comment.back() == '\r') comment.pop_back();
+        layout->lines.push_back({key, line, comment, ""});
     }
     error->clear();
     return true;
+}
+
+std::string formatTrackValue(float value) {
+    char text[32];
+    for (int digits = 1; digits <= 9; ++digits) {  // nine significant digits always round-trip
+        std::snprintf(text, sizeof text, "%.*g", digits, double(value));
+        if (std::strtof(text, nullptr) == value && std::signbit(std::strtof(text, nullptr)) == std::signbit(value))
+            break;
+    }
+    return text;
+}
+
+std::string formatTrackText(const TrackTextLayout& layout, const std::vector<TextTrackKey>& keys) {
+    std::string out = layout.header;
+    size_t next = 0;  // layout lines are in row order, as are the keys
+    for (const TextTrackKey& key : keys) {
+        while (next < layout.lines.size() && layout.lines[next].key.row < key.row) ++next;
+        const TrackTextLine* old = next < layout.lines.size() && layout.lines[next].key.row == key.row ? &layout.lines[next] : nullptr;
+        if (old && std::memcmp(&old->key.value, &key.value, sizeof key.value) == 0 && old->key.type == key.type) {
+            out += old->line + "\n";
+        } else {
+            out += std::to_string(key.row) + " " + formatTrackValue(key.value) + " " + kTypeNames[key.type];
+            if (old && !old->comment.empty()) out += "   " + old->comment;
+            out += "\n";
+        }
+        if (old) out += old->after;
+    }
+    return out;
 }
 
 std::string encodeTrackFile(const std::vector<TextTrackKey>& keys) {

@@ -14,6 +14,7 @@
 #include "platform/gl.h"
 #include "runtime/console.h"
 #include "scenes/show.h"
+#include "tools/programs/window_size_option.h"
 #include "view/camera.h"
 
 #include <png.h>
@@ -69,7 +70,6 @@ const char* const kHelp =
     "\n"
     "Exit codes: 0 done, 1 a write or ffmpeg failed, 2 bad arguments.\n";
 
-constexpr int kMaxSide = 8192;
 constexpr double kMaxFrames = 1e6;
 
 struct Options {
@@ -111,12 +111,7 @@ int parseIndex(const char* text, int last, const char* problem) {
 }
 
 void parseSize(const char* text, Options* options) {
-    int width = 0, height = 0, used = 0;
-    if (std::sscanf(text, "%dx%d%n", &width, &height, &used) != 2 || text[used] || width < 1 || height < 1 ||
-        width > kMaxSide || height > kMaxSide)
-        usageError("not a size WxH (1 to 8192 each): ", text);
-    options->width = width;
-    options->height = height;
+    if (!parseWindowSize(text, &options->width, &options->height)) usageError(kWindowSizeProblem, text);
 }
 
 Options parseArguments(int argc, char** argv) {

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# vesmarika-director against a scripted sync editor on a loopback socket, on a copy of the
+# resources: the greeting, one GET_TRACK per track of the show, the rows it sends while
+# playing, PAUSE, SET_ROW, a SET_KEY, and SAVE_TRACKS writing a text that the track
+# compiler turns into the director's keys with the text's header and untouched lines
+# kept; then an unknown command drops the link with one console line.
+set -u
+director=$1
+compiler=$2
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+mkdir -p "$dir/resources"
+cp -r "$(dirname "$0")/../../resources/tracks" "$(dirname "$0")/../../resources/shaders" "$dir/resources/"
+
+python3 - "$director" "$dir" <<'PY' || exit 1
+import os, socket, struct, subprocess, sys, time
+
+director, dir = sys.argv[1], sys.argv[2]
+listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+listener.bind(("127.0.0.1", 0))
+listener.listen(1)
+port = listener.getsockname()[1]
+log = open(os.path.join(dir, "director.log"), "w")
+show = subprocess.Popen([director, "--size", "96x54", "--editor", "127.0.0.1:%d" % port,
+                         "--resources", os.path.join(dir, "resources")], stdout=log, stderr=log)
+import atexit
+atexit.register(show.kill)  # whatever happens below, the director does not outlive the test
+listener.settimeout(600)  # the show's start-up comes first
+editor, _ = listener.accept()
+editor.settimeout(60)
+
+def read(n):
+    data = b""
+    while len(data) < n:
+        chunk = editor.recv(n - len(data))
+        assert chunk, "the director closed the connection"
+        data += chunk
+    return data
+
+def fail(what):
+    show.kill()
+    print("FAIL:", what)
+    print(open(os.path.join(dir, "director.log")).read()[-2000:])
+    sys.exit(1)
+
+if read(19) != b"hello, synctracker!": fail("greeting")
+editor.sendall(b"hello, demo!")
+names = []
+for _ in range(47):
+    head = read(5)
+    if head[0] != 2: fail("not a GET_TRACK: %r" % head)
+    names.append(read(struct.unpack(">I", head[1:])[0]).decode())
+texts = sorted(f[:-4] for f in os.listdir(os.path.join(dir, "resources", "tracks")))
+if sorted(names) != texts: fail("GET_TRACK names %r" % names)
+if names[0] != "bl_cnt": fail("the first bound track is %s" % names[0])
+
+# Playing: the rows come in rising.
+rows = []
+while len(rows) < 2:
+    code = read(1)
+    if code != b"\x03": fail("expected SET_ROW, got %r" % code)
+    rows.append(struct.unpack(">I", read(4))[0])
+if not rows[0] < rows[1]: fail("rows %r" % rows)
+
+bright = names.index("bright")
+editor.sendall(b"\x04\x01" + b"\x03" + struct.pack(">I", 464))
+editor.sendall(b"\x00" + struct.pack(">IIfB", bright, 0, 0.25, 1) + b"\x00" + struct.pack(">IIfB", bright, 464, 1.5, 0))
+before = os.stat(os.path.join(dir, "resources", "tracks", "bright.txt")).st_mtime_ns
+editor.sendall(b"\x05")
+deadline = time.time() + 120
+while os.stat(os.path.join(dir, "resources", "tracks", "bright.txt")).st_mtime_ns == before:
+    if time.time() > deadline: fail("SAVE_TRACKS wrote no bright.txt")
+    time.sleep(0.2)
+editor.sendall(b"\x09")  # no such command
+deadline = time.time() + 120
+while "unknown command 9" not in open(os.path.join(dir, "director.log")).read():
+    if time.time() > deadline: fail("no drop after an unknown command")
+    time.sleep(0.2)
+show.kill()
+show.wait()
+PY
+"$compiler" "$dir/bright.track" "$dir/resources/tracks/bright.txt" || { echo "FAIL: the saved text does not compile"; exit 1; }
+expected=$(printf '\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x3e\x01\xd0\x01\x00\x00\x00\x00\xc0\x3f\x00' | od -An -tx1)
+[[ $(od -An -tx1 "$dir/bright.track") == "$expected" ]] || { echo "FAIL: bright.track is $(od -An -tx1 "$dir/bright.track")"; exit 1; }
+head -1 "$dir/resources/tracks/bright.txt" | grep -q '^#' || { echo "FAIL: the header comment was not kept"; exit 1; }
+[[ $(grep -c 'dropped' "$dir/director.log") == 1 ]] || { echo "FAIL: $(grep dropped "$dir/director.log")"; exit 1; }
+echo "director editor link: 8 checks passed"

@@ -1,0 +1,271 @@
+// The sync editor link against a scripted editor on a loopback socket: the greeting, the
+// GET_TRACK order and bytes, keys set and deleted, the row and pause requests, the rows
+// sent while playing, and every way a connection is dropped and made again.
+#include "sync/editor_link.h"
+#include "sync/sync.h"
+#include "tests/capture_stderr.h"
+#include "tests/unit/sync_test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// What the link asked of the transport.
+struct Requests {
+    std::vector<int32_t> rows;
+    std::vector<bool> pauses;
+    int saves = 0;
+};
+Requests g_requests;
+
+const EditorLinkHandlers kHandlers = {
+    [](int32_t row) { g_requests.rows.push_back(row); },
+    [](bool paused) { g_requests.pauses.push_back(paused); },
+    [] { ++g_requests.saves; },
+};
+
+std::string bigEndian(uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+std::string getTrack(const std::string& name) { return "\x02" + bigEndian(uint32_t(name.size())) + name; }
+
+std::string setKey(uint32_t track, uint32_t row, float value, uint8_t type) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return std::string(1, '\0') + bigEndian(track) + bigEndian(row) + bigEndian(bits) + std::string(1, char(type));
+}
+
+std::string deleteKey(uint32_t track, uint32_t row) { return "\x01" + bigEndian(track) + bigEndian(row); }
+
+class EditorLinkTest : public ::testing::Test {
+protected:
+    // Tracks bound as the show binds them: "bright" twice, so it is asked for once.
+    float bright = 0, cameraFov = 0, brightAgain = 0, scene = 0;
+    EditorLink link{};
+    int listener = -1;
+    int editor = -1;  // the scripted editor's end of the connection
+
+    void SetUp() override {
+        setSyncTestFiles({
+            {"sync_bright.track", trackBytes({{0, 1.0f, 1}, {64, 3.0f, 0}})},
+            {"sync_cam_fov.track", trackBytes({{0, 45.0f, 0}, {464, 60.0f, 0}})},
+            {"sync_scene_idx.track", trackBytes({{0, 6.0f, 0}})},
+        });
+        initSyncFrom(lookUpSyncTestFile);
+        syncPlaybackFlag = 1;
+        bindSyncVariables({{"bright", &bright, 0}, {"cam_fov", &cameraFov, 0}, {"bright", &brightAgain, 0},
+                           {"scene_idx", &scene, 0}});
+        g_requests = {};
+
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(listener, 4), 0);
+        socklen_t length = sizeof address;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        ASSERT_TRUE(openEditorLink(&link, "127.0.0.1", ntohs(address.sin_port), syncDevice(), kHandlers));
+    }
+
+    void TearDown() override {
+        closeEditorLink(&link);
+        if (editor >= 0) close(editor);
+        close(listener);
+        shutdownSync();
+        syncPlaybackFlag = 0;
+    }
+
+    // Polls the link (at a fixed clock) until `done` holds; gives up after a few seconds.
+    template <typename Done>
+    bool pollUntil(Done done, double now = 0.0, double row = 0.0, bool playing = false) {
+        for (int i = 0; i < 3000; ++i) {
+            pollEditorLink(&link, now, row, playing);
+            if (done()) return true;
+            usleep(1000);
+        }
+        return false;
+    }
+
+    // The editor reads exactly `count` bytes, polling the link meanwhile.
+    std::string editorReads(size_t count, double now = 0.0, double row = 0.0, bool playing = false) {
+        std::string got;
+        pollUntil(
+            [&] {
+                char buffer[4096];
+                pollfd entry{editor, POLLIN, 0};
+                while (got.size() < count && poll(&entry, 1, 0) == 1) {
+                    const ssize_t n = read(editor, buffer, std::min(sizeof buffer, count - got.size()));
+                    if (n <= 0) return true;
+                    got.append(buffer, size_t(n));
+                }
+                return got.size() >= count;
+            },
+            now, row, playing);
+        return got;
+    }
+
+    // Bytes the editor received without waiting for more.
+    std::string editorPending() {
+        std::string got;
+        char buffer[256];
+        pollfd entry{editor, POLLIN, 0};
+        while (poll(&entry, 1, 0) == 1) {
+            const ssize_t n = read(editor, buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, size_t(n));
+        }
+        return got;
+    }
+
+    void editorSends(const std::string& bytes) { ASSERT_EQ(write(editor, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+
+    // The link connects, greets, and asks for the three tracks.
+    void connectEditor(double now = 0.0) {
+        pollEditorLink(&link, now, 0, false);
+        pollfd entry{listener, POLLIN, 0};
+        ASSERT_TRUE(pollUntil([&] { return poll(&entry, 1, 0) == 1; }, now));
+        if (editor >= 0) close(editor);
+        editor = accept(listener, nullptr, nullptr);
+        ASSERT_GE(editor, 0);
+        ASSERT_EQ(editorReads(19, now), "hello, synctracker!");
+        EXPECT_FALSE(editorConnected(&link));
+        editorSends("hello, demo!");
+        const std::string tracks = getTrack("bright") + getTrack("cam_fov") + getTrack("scene_idx");
+        ASSERT_EQ(editorReads(tracks.size(), now), tracks);
+        EXPECT_TRUE(editorConnected(&link));
+    }
+
+    const SyncTrack* track(int index) { return syncDevice()->tracks[index]; }
+};
+
+}  // namespace
+
+TEST_F(EditorLinkTest, GreetsThenAsksForEveryBoundTrackOnceInBindingOrder) {
+    connectEditor();
+    pollEditorLink(&link, 0, 0, false);
+    EXPECT_EQ(editorPending(), "");  // nothing more: the shared track is asked for once
+}
+
+TEST_F(EditorLinkTest, FirstSetKeyReplacesTheShowsKeysAndTheVariableTakesItAtItsRow) {
+    connectEditor();
+    updateSyncVariables(2.0);  // row 16
+    EXPECT_EQ(cameraFov, 45.0f);
+    editorSends(setKey(1, 16, 33.5f, kKeyLinear) + setKey(1, 48, 37.5f, kKeyStep));
+    ASSERT_TRUE(pollUntil([&] { return track(1)->keyCount == 2; }));
+    updateSyncVariables(2.0);
+    EXPECT_EQ(cameraFov, 33.5f);
+    updateSyncVariables(4.0);  // row 32: halfway along the linear key
+    EXPECT_EQ(cameraFov, 35.5f);
+    updateSyncVariables(100.0);  // the show's key at row 464 is gone
+    EXPECT_EQ(cameraFov, 37.5f);
+    EXPECT_EQ(bright, 3.0f);  // other tracks keep the show's keys
+    EXPECT_EQ(brightAgain, 3.0f);
+
+    editorSends(setKey(1, 16, 20.0f, kKeyStep));  // a later key on the row replaces it
+    ASSERT_TRUE(pollUntil([&] { return track(1)->keys[0].value == 20.0f; }));
+    EXPECT_EQ(track(1)->keyCount, 2);
+}
+
+TEST_F(EditorLinkTest, ManyKeysAtOnceAreAllTakenInOneFrame) {
+    connectEditor();
+    std::string keys;
+    for (uint32_t row = 0; row < 1000; ++row) keys += setKey(1, row, float(row), kKeyStep);  // 14,000 bytes
+    editorSends(keys);
+    usleep(20000);  // the bytes are on the loopback socket before the frame polls
+    pollEditorLink(&link, 0, 0, false);
+    EXPECT_EQ(track(1)->keyCount, 1000);
+}
+
+TEST_F(EditorLinkTest, DeleteKeyRemovesTheKeyOnItsRow) {
+    connectEditor();
+    editorSends(deleteKey(0, 64));  // before any SET_KEY: one of the show's keys
+    ASSERT_TRUE(pollUntil([&] { return track(0)->keyCount == 1; }));
+    updateSyncVariables(20.0);
+    EXPECT_EQ(bright, 1.0f);
+    editorSends(setKey(2, 0, 4.0f, kKeyStep) + setKey(2, 8, 2.0f, kKeyStep) + deleteKey(2, 0));
+    ASSERT_TRUE(pollUntil([&] { return track(2)->keyCount == 1 && track(2)->keys[0].row == 8; }));
+    updateSyncVariables(0.0);
+    EXPECT_EQ(scene, 2.0f);
+}
+
+TEST_F(EditorLinkTest, SetRowPauseAndSaveReachTheTransport) {
+    connectEditor();
+    editorSends("\x03" + bigEndian(464) + std::string("\x04\x01", 2) + std::string("\x04\x00\x05", 3));
+    ASSERT_TRUE(pollUntil([&] { return g_requests.saves == 1; }));
+    EXPECT_EQ(g_requests.rows, std::vector<int32_t>{464});
+    EXPECT_EQ(g_requests.pauses, (std::vector<bool>{true, false}));
+}
+
+TEST_F(EditorLinkTest, SendsTheRowWhenTheWholeRowChangesWhilePlaying) {
+    connectEditor();
+    EXPECT_EQ(editorReads(5, 0, 10.25, true), "\x03" + bigEndian(10));
+    pollEditorLink(&link, 0, 10.9, true);
+    EXPECT_EQ(editorReads(5, 0, 11.0, true), "\x03" + bigEndian(11));
+    pollEditorLink(&link, 0, 12.0, false);  // paused: the editor moves the rows
+    EXPECT_EQ(editorPending(), "");
+}
+
+TEST_F(EditorLinkTest, ABadCommandDropsTheLinkWithOneLineAndItConnectsAgainASecondLater) {
+    struct Case {
+        std::string bytes;
+        bool closeAfter;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"\x09", false, "unknown command 9"},
+        {"\x02", false, "unknown command 2"},  // GET_TRACK goes the other way
+        {setKey(3, 0, 1.0f, 0), false, "a track it was not given"},
+        {setKey(0, 0, 1.0f, 4), false, "key type"},
+        {setKey(0, 0x80000000u, 1.0f, 0), false, "beyond the last row"},
+        {setKey(0, 0, NAN, 0), false, "not a finite number"},
+        {"\x03\x00\x00", true, "closed in the middle of a command"},
+        {"", true, "the editor closed the connection"},
+    };
+    double now = 0.0;
+    connectEditor(now);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const int keysBefore = track(0)->keyCount;
+        const std::string log = captureStandardError([&] {
+            if (!c.bytes.empty()) editorSends(c.bytes);
+            if (c.closeAfter) {
+                close(editor);
+                editor = -1;
+            }
+            pollUntil([&] { return !editorConnected(&link); }, now);
+        });
+        EXPECT_FALSE(editorConnected(&link));
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_EQ(track(0)->keyCount, keysBefore);  // the show goes on with the keys it has
+
+        pollEditorLink(&link, now + 0.5, 0, false);  // not before a second has passed
+        EXPECT_EQ(link.state, kEditorWaiting);
+        now += 1.0;
+        connectEditor(now);
+    }
+}
+
+TEST_F(EditorLinkTest, NobodyListeningIsSaidOnceAndTriedEverySecond) {
+    close(listener);
+    listener = -1;
+    const std::string log = captureStandardError([&] {
+        for (double now = 0; now < 3.5; now += 0.25) {
+            pollUntil([&] { return link.state == kEditorWaiting; }, now);
+        }
+    });
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("no editor at 127.0.0.1:"), std::string::npos) << log;
+    EXPECT_FALSE(editorConnected(&link));
+}

@@ -1,0 +1,338 @@
+// vesmarika-director: the show live in a window, for directing it. The show's own start-up
+// and frames, with the soundtrack playing, and around them:
+//   - a transport: pause, seek, loop a section (keys, or a sync editor);
+//   - a sync editor link (sync/editor_link.h) that edits the keys while the show plays
+//     and saves them back to the track texts;
+//   - reload on save: a changed track text is compiled in and shown at the next frame, a
+//     changed shader rebuilds every program that lists it (the last good one is kept
+//     when the new text does not build);
+//   - a status line under the picture.
+// The music position is the show's clock, as in the show: seeking and pausing move the
+// music, and the tracks and the picture follow it.
+#include "app/module_initialisers.h"
+#include "app/show_main.h"
+#include "gpu/program.h"
+#include "gpu/window.h"
+#include "music/song_player.h"
+#include "passes/text_overlay.h"
+#include "platform/gl.h"
+#include "platform/platform.h"
+#include "resources/embedded.h"
+#include "runtime/console.h"
+#include "scenes/show.h"
+#include "sync/editor_link.h"
+#include "sync/sync.h"
+#include "tools/programs/director_files.h"
+#include "tools/programs/window_size_option.h"
+#include "view/show_variables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kUsage =
+    "usage: vesmarika-director [--size WxH] [--editor HOST:PORT] [--resources DIR] [--export-editor FILE]";
+
+const char* const kHelp =
+    "Plays the show in a window for directing it: a transport, a sync editor link, and the\n"
+    "track texts and shaders reloaded as they are saved.\n"
+    "\n"
+    "  --size WxH            window and render size (default 1280x720)\n"
+    "  --editor HOST:PORT    the sync editor to connect to (default localhost:1338); tried\n"
+    "                        once a second while none answers\n"
+    "  --resources DIR       the resources folder whose tracks/*.txt and shaders/*.glsl are\n"
+    "                        read, watched and saved (default: the source tree's)\n"
+    "  --export-editor FILE  write the tracks as a sync editor document and exit\n"
+    "  --help                this text\n"
+    "\n"
+    "Keys (while no editor is connected): Space pause; Left/Right one second back or on,\n"
+    "with Shift one beat (4 rows); PageUp/PageDown the previous/next scene_idx key; L loop\n"
+    "the section under the play head (again: off); Home the start; Escape quit.\n";
+
+constexpr int kShowRows = int(kShowLengthSeconds * kSyncRowsPerSecond);
+constexpr int kRowsPerBeat = 4;
+constexpr double kSeekSeconds = 1.0;
+constexpr size_t kRecordedFrames = 1 << 16;
+enum VirtualKey {
+    kKeyShift = 16,
+    kKeySpace = 32,
+    kKeyPageUp = 33,
+    kKeyPageDown = 34,
+    kKeyHome = 36,
+    kKeyLeft = 37,
+    kKeyRight = 39,
+    kKeyLoop = 'L',
+};
+
+struct Options {
+    int width = 1280;
+    int height = 720;
+    std::string editorHost = "localhost";
+    int editorPort = 1338;
+    std::string resources = SOURCE_RESOURCES_DIR;
+    const char* exportEditor = nullptr;
+};
+
+// The transport: where the show is and whether it moves. The clock is the music position.
+struct Transport {
+    double clock;  // show seconds this frame (the virtual clock the show's frames read)
+    bool paused;
+    bool looping;
+    int32_t loopStart, loopEnd;  // rows
+};
+
+Transport g_transport;
+EditorLink g_link;
+std::string g_resources;
+std::map<std::string, std::string> g_shaderTexts;  // saved shader texts the programs now use
+TextFont g_statusFont;
+
+[[noreturn]] void usageError(const char* problem, const char* argument = "") {
+    std::fprintf(stderr, "vesmarika-director: %s%s\n%s\n", problem, argument, kUsage);
+    std::exit(2);
+}
+
+Options parseArguments(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const char* option = argv[i];
+        if (!std::strcmp(option, "--help")) {
+            std::printf("%s\n\n%s", kUsage, kHelp);
+            std::exit(0);
+        }
+        if (i + 1 >= argc) usageError("unknown option or missing value: ", option);
+        const char* value = argv[++i];
+        if (!std::strcmp(option, "--size")) {
+            if (!parseWindowSize(value, &o.width, &o.height)) usageError(kWindowSizeProblem, value);
+        } else if (!std::strcmp(option, "--editor")) {
+            const char* colon = std::strrchr(value, ':');
+            char* end = nullptr;
+            const long port = colon ? std::strtol(colon + 1, &end, 10) : 0;
+            if (!colon || colon == value || end == colon + 1 || *end || port < 1 || port > 65535)
+                usageError("not an editor address HOST:PORT: ", value);
+            o.editorHost.assign(value, colon);
+            o.editorPort = int(port);
+        } else if (!std::strcmp(option, "--resources")) {
+            o.resources = value;
+        } else if (!std::strcmp(option, "--export-editor")) {
+            o.exportEditor = value;
+        } else {
+            usageError("unknown option: ", option);
+        }
+    }
+    return o;
+}
+
+double realSeconds() { return double(plat_counter()) / double(plat_counter_frequency()); }
+
+const SyncTrack* findTrack(const char* name) {
+    const SyncDevice* device = syncDevice();
+    for (int32_t i = 0; device && i < device->trackCount; ++i)
+        if (!std::strcmp(device->tracks[i]->name, name)) return device->tracks[i];
+    return nullptr;
+}
+
+// The rows of the scene_idx keys around `row`: the last at or before it (0 when none) and
+// the first after it (the end of the show when none).
+void sceneSection(double row, int32_t* start, int32_t* end) {
+    *start = 0;
+    *end = kShowRows;
+    const SyncTrack* scenes = findTrack("scene_idx");
+    for (int32_t k = 0; scenes && k < scenes->keyCount; ++k) {
+        if (scenes->keys[k].row <= row) *start = scenes->keys[k].row;
+        else if (scenes->keys[k].row < *end) {
+            *end = scenes->keys[k].row;
+            break;
+        }
+    }
+}
+
+void seekTo(double seconds) {
+    seconds = std::fmin(std::fmax(seconds, 0.0), kShowLengthSeconds);
+    seekSongPlayback(seconds);
+    g_transport.clock = seconds;
+}
+
+void seekToRow(int32_t row) { seekTo(double(row) / kSyncRowsPerSecond); }
+
+void setPaused(bool paused) {
+    pauseSongPlayback(paused);
+    g_transport.paused = paused;
+}
+
+void saveTracks() {
+    const int written = saveTrackTexts(syncDevice(), g_resources + "/tracks");
+    if (written >= 0) printMessage("save: %d track texts written to %s/tracks", written, g_resources.c_str());
+}
+
+// The texts on disk are the direction: read them all at start, so the director shows what
+// was saved even before the show is rebuilt.
+void loadTrackTexts(SyncDevice* device, const std::string& resources) {
+    for (int32_t i = 0; i < device->trackCount; ++i)
+        if (isPlainTrackName(device->tracks[i]->name))
+            reloadTrackText(device, resources + "/tracks/" + device->tracks[i]->name + ".txt");
+}
+
+void reloadShader(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    g_shaderTexts[name].assign(std::istreambuf_iterator<char>(in), {});
+    const ProgramRebuild result = rebuildProgramsUsing(name.c_str(), g_shaderTexts[name].c_str());
+    if (result.failed)
+        printMessage("reload: %s: %d programs rebuilt, %d kept their last good build", name.c_str(), result.rebuilt,
+                     result.failed);
+    else printMessage("reload: %s: %d programs rebuilt", name.c_str(), result.rebuilt);
+}
+
+void reloadChangedFiles(FileWatch* watch, double now) {
+    for (const std::string& path : changedFiles(watch, now)) {
+        if (path.size() > 5 && path.compare(path.size() - 5, 5, ".glsl") == 0) reloadShader(path);
+        else if (reloadTrackText(syncDevice(), path)) printMessage("reload: %s", path.c_str());
+    }
+}
+
+void handleKeys() {
+    const double row = g_transport.clock * kSyncRowsPerSecond;
+    if (keyPressed(kKeySpace)) setPaused(!g_transport.paused);
+    const double step = keyPressed(kKeyShift) ? kRowsPerBeat / kSyncRowsPerSecond : kSeekSeconds;
+    if (keyPressed(kKeyLeft)) seekTo(g_transport.clock - step);
+    if (keyPressed(kKeyRight)) seekTo(g_transport.clock + step);
+    if (keyPressed(kKeyHome)) seekTo(0.0);
+    int32_t start = 0, end = 0;
+    if (keyPressed(kKeyPageDown)) {
+        sceneSection(row, &start, &end);
+        seekToRow(end);
+    }
+    if (keyPressed(kKeyPageUp)) {  // within a second of a key: the one before it
+        sceneSection(row - kSyncRowsPerSecond, &start, &end);
+        seekToRow(start);
+    }
+    if (keyPressed(kKeyLoop)) {
+        g_transport.looping = !g_transport.looping;
+        sceneSection(row, &g_transport.loopStart, &g_transport.loopEnd);
+    }
+}
+
+// The status line, in the band under the picture: drawn after the post chain, into the
+// window only.
+void drawStatus(double frameMs) {
+    if (!g_statusFont.available) return;
+    char line[256];
+    const double row = g_transport.clock * kSyncRowsPerSecond;
+    int length = std::snprintf(line, sizeof line, "%.2f s  row %d  scene %d  cam %d  %.0f ms",
+                               g_transport.clock, int(row), int(showVariables.sceneIndex),
+                               int(showVariables.cameraIndex), frameMs);
+    if (g_transport.paused) length += std::snprintf(line + length, sizeof line - size_t(length), "  paused");
+    if (g_transport.looping)
+        length += std::snprintf(line + length, sizeof line - size_t(length), "  loop %d-%d", g_transport.loopStart,
+                                g_transport.loopEnd);
+    if (editorConnected(&g_link)) length += std::snprintf(line + length, sizeof line - size_t(length), "  editor connected");
+    length = std::min(length, int(sizeof line) - 1);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor4f(0.8f, 0.8f, 0.8f, 1.0f);
+    const int margin = g_statusFont.lineMetric / 2 + 1;
+    glRasterPos2f(-1.0f + 2.0f * float(margin) / float(windowWidth), -1.0f + 2.0f * float(margin) / float(windowHeight));
+    glPushAttrib(GL_LIST_BIT);
+    glListBase(g_statusFont.listBase);
+    glCallLists(length, GL_UNSIGNED_BYTE, line);
+    glPopAttrib();
+    glEnable(GL_DEPTH_TEST);
+}
+
+// --export-editor: the tracks of the show's table with the texts on disk over them.
+int exportEditorDocument(const Options& o) {
+    SyncDevice* device = createSyncDevice("sync", findEmbeddedFile);
+    if (!device) return 1;
+    for (int i = 0; i < embeddedFileCount; ++i) {
+        const std::string name = embeddedFiles[i].name;
+        const size_t suffix = name.size() - 6;
+        if (name.size() > 11 && name.rfind("sync_", 0) == 0 && name.compare(suffix, 6, ".track") == 0)
+            getTrack(device, name.substr(5, suffix - 5).c_str());
+    }
+    loadTrackTexts(device, o.resources);
+    std::ofstream out(o.exportEditor, std::ios::binary | std::ios::trunc);
+    out << editorDocument(device, kShowRows);
+    const bool written = bool(out.flush());
+    destroySyncDevice(device);
+    if (!written) {
+        std::fprintf(stderr, "vesmarika-director: cannot write %s\n", o.exportEditor);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options o = parseArguments(argc, argv);
+    initConsoleStreams();
+    if (o.exportEditor) return exportEditorDocument(o);
+    g_resources = o.resources;
+
+    // Both show clocks read the transport's clock, which follows the music.
+    setVirtualClock(&g_transport.clock);
+    runModuleInitialisers();
+    recordProgramBuilds(true);
+    startUpProgram(o.width, o.height, kWindowed);
+    recordProgramBuilds(false);
+    plat_show_cursor(true);
+    if (!compileFontLists(&g_statusFont, "DejaVu Sans Mono", std::max(10, windowHeight / 40)))
+        printMessage("No font for the status line: it is not shown.");
+    g_statusFont.lineMetric = std::max(10, windowHeight / 40);
+    loadTrackTexts(syncDevice(), o.resources);
+
+    FileWatch watch;
+    watchFolder(&watch, o.resources + "/tracks", ".txt");
+    watchFolder(&watch, o.resources + "/shaders", ".glsl");
+    const EditorLinkHandlers handlers{seekToRow, setPaused, saveTracks};
+    const bool linked = openEditorLink(&g_link, o.editorHost.c_str(), o.editorPort, syncDevice(), handlers);
+    if (!linked) printMessage("editor link: cannot resolve %s; no editor this run", g_link.name);
+
+    double lastFrame = realSeconds();
+    double frameMs = 0.0;
+    std::vector<float> frameTimes;  // for the median printed at the end
+    frameTimes.reserve(kRecordedFrames);
+    do {
+        const double now = realSeconds();
+        frameMs = (now - lastFrame) * 1000.0;
+        lastFrame = now;
+        if (frameTimes.size() < kRecordedFrames) frameTimes.push_back(float(frameMs));
+        const double position = songPositionSeconds();
+        if (position >= 0.0) g_transport.clock = std::fmin(position, kShowLengthSeconds);
+        const double row = g_transport.clock * kSyncRowsPerSecond;
+        if (g_transport.looping && !g_transport.paused && row >= g_transport.loopEnd) seekToRow(g_transport.loopStart);
+        if (!g_transport.paused && g_transport.clock >= kShowLengthSeconds) setPaused(true);  // hold the last frame
+        reloadChangedFiles(&watch, now);
+        if (linked) pollEditorLink(&g_link, now, g_transport.clock * kSyncRowsPerSecond, !g_transport.paused);
+        renderFrame();
+        if (!editorConnected(&g_link)) handleKeys();
+        drawStatus(frameMs);
+        swapBuffers();
+    } while (frameLoopRunning);
+    closeEditorLink(&g_link);
+    if (frameTimes.size() > 1) {
+        std::sort(frameTimes.begin() + 1, frameTimes.end());  // the first frame waited for start-up
+        std::fprintf(stderr, "director: %zu frames, median frame time %.1f ms\n", frameTimes.size() - 1,
+                     double(frameTimes[1 + (frameTimes.size() - 1) / 2]));
+    }
+    shutDownProgram();
+    return 0;
+}
