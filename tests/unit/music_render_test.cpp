@@ -105,8 +105,11 @@ template <typename F>
 void inDirectory(const std::vector<uint8_t>* bank, const char* bankName, F work) {
     namespace fs = std::filesystem;
     const fs::path previous = fs::current_path();
-    char pattern[] = "/tmp/vesmarika_bank_XXXXXX";
-    const fs::path dir = mkdtemp(pattern);
+    static int made = 0;  // unique within the process; the process id keeps test processes apart
+    const fs::path dir = fs::temp_directory_path() /
+                         ("vesmarika_bank_" + std::to_string(getpid()) + "_" + std::to_string(made++));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
     if (bank) {
         fs::create_directories((dir / bankName).parent_path());
         std::ofstream(dir / bankName, std::ios::binary)
