@@ -1,7 +1,7 @@
 // The song container's memory stream and the bank sample import.
 #include "music/song_source.h"
 
-#include "music/bank_checksum.h"
+#include "music/fingerprint.h"
 #include "music/module.h"
 #include "platform/platform.h"
 #include "runtime/console.h"
@@ -122,7 +122,7 @@ const char* rangeProblem(const unsigned char* container, char* text, size_t capa
         int32_t end = readInt32(container + cursor + 4);
         clampRange(&start, &end);
         const auto* bytes = reinterpret_cast<const unsigned char*>(gmBank + start);
-        if (bankRangeChecksum(bytes, size_t(end - start) * 2) != kept) {
+        if (fingerprintBytes(bytes, size_t(end - start) * 2) != kept) {
             std::snprintf(text, capacity, "not the bank the song was made for (the waves of range %d differ)",
                           (cursor - 1) / kGmRangeBytes);
             return text;

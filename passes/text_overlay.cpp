@@ -16,6 +16,7 @@ namespace {
 
 const char* const kTitle[] = {"V E S M A R I K A"};
 const char* const kCredits[] = {"noct", "veyra", "kolm", "brisk", "tarn", "ostra"};
+constexpr const char* kTextFace = "Euphemia";
 constexpr int kTitleLines = 1;
 constexpr int kCreditLines = 6;
 constexpr float kTitleOffset = -0.25f;
@@ -49,10 +50,13 @@ void createTextFont() {
     textFont.lineMetric = kTextLineMetric * windowHeight / kTextDesignHeight;
     const SyncBinding bindings[] = {{"txt_fade", &txtFade, txtFade}};
     bindSyncVariables(bindings);
-    if (!plat_font_open("Euphemia", scaledPixels > 0 ? scaledPixels : 1)) {
+    if (!plat_font_open(kTextFace, scaledPixels > 0 ? scaledPixels : 1)) {
         printMessage("No font found for the text overlay: the title and credits are not shown.");
         return;
     }
+    // The face is a Windows font; elsewhere, or when it is not installed, the system picks another.
+    if (std::strcmp(plat_font_name(), kTextFace) != 0)
+        printMessage("Text overlay: the face %s is missing, %s stands in", kTextFace, plat_font_name());
     // Glyphs of a 68-pixel face fit easily in this scratch area.
     constexpr size_t kScratchBytes = 64 * 1024;
     unsigned char* scratch = static_cast<unsigned char*>(memAlloc(kScratchBytes));

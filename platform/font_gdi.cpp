@@ -3,7 +3,6 @@
 #include "platform/platform.h"
 
 #define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 
 #include <vector>

@@ -9,12 +9,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install-deps.sh"
 cd "$root"
 cmake --preset host-generators >/dev/null
-cmake --build build-host --target embed_table bank_builder song_compiler track_compiler sprite_packer
+cmake --build build-host -j2 --target embed_table bank_builder song_compiler track_compiler sprite_packer
 mkdir -p dist
 for arch in x64 x86; do
   dir=build-win$([[ $arch == x64 ]] && echo 64 || echo 32)
   cmake --preset "windows-$arch" >/dev/null
-  cmake --build "$dir"
+  cmake --build "$dir" -j2
   stage="$dir/release"
   rm -rf "$stage" && mkdir -p "$stage/drivers"
   cp "$dir/vesmarika.exe" "$stage/"

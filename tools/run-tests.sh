@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs the whole
 # test suite, then the unit tests once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/). GL tests need a display: without one, a
-# private Xvfb is started.
+# UndefinedBehaviorSanitizer (build-asan/), then cross-builds the Windows releases
+# (tools/build-windows.sh) and runs the x64 build's tests under Wine. GL and Wine tests need
+# a display: without one, a private Xvfb is started.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install-deps.sh"
@@ -10,6 +11,7 @@ cmake --preset ci -S "$root" >/dev/null
 cmake --build "$root/build-ci"
 cmake --preset asan -S "$root" >/dev/null
 cmake --build "$root/build-asan" --target vesmarika_unit_tests
+bash "$root/tools/build-windows.sh"
 
 xvfb_pid=""
 cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
@@ -27,3 +29,4 @@ fi
 export SDL_AUDIODRIVER=dummy
 ctest --test-dir "$root/build-ci" --output-on-failure -j2 "$@"
 ctest --test-dir "$root/build-asan" --output-on-failure -j2 -L unit
+ctest --test-dir "$root/build-win64" --output-on-failure -j2 -L wine

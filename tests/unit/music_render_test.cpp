@@ -1,5 +1,5 @@
 // The whole-song render, its buffer growth, the clock conversions and the bank import.
-#include "music/bank_checksum.h"
+#include "music/fingerprint.h"
 #include "music/song_player.h"
 #include "music/song_source.h"
 #include "music_test_support.h"
@@ -226,7 +226,7 @@ TEST(MusicBank, AcceptsOnlyARiffDlsOfTheExpectedSize) {
 TEST(MusicBank, ABankWhoseRangesDifferFromTheSongsFingerprintsIsNotUsed) {
     const std::vector<uint8_t> ours = bankFile(kGmBankBytes);
     const auto fingerprint = [&](int32_t start, int32_t end) {
-        return bankRangeChecksum(ours.data() + 2 * start, size_t(end - start) * 2);
+        return fingerprintBytes(ours.data() + 2 * start, size_t(end - start) * 2);
     };
     XmSong song = importSong();
     song.rangeChecksums = {fingerprint(10, 15), fingerprint(100, 107)};

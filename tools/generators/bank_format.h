@@ -54,7 +54,7 @@ struct BankWave {
     int fineTuneCents = 0;
     bool looped = false;
     uint32_t loopStart = 0, loopLength = 0;  // relative to the wave, in values
-    uint32_t checksum = 0;        // bankRangeChecksum of its data bytes
+    uint32_t checksum = 0;        // fingerprintBytes of its data bytes
 };
 
 bool readWholeFile(const char* path, std::vector<uint8_t>* bytes);
