@@ -10,7 +10,7 @@
 #include "scenes/show.h"
 #include "sync/sync.h"
 
-bool running = false;
+bool frameLoopRunning = false;
 int64_t timeBaseFrequency = 1;
 int64_t timeBaseStart = 0;
 
@@ -50,14 +50,14 @@ void pumpMessages() {
     for (uint8_t& key : g_keyPressed) key = 0;
     bool quit = false;
     plat_pump(&quit, g_keyPressed);
-    if (quit) running = false;
+    if (quit) frameLoopRunning = false;
 }
 
 int keyPressed(int virtualKey) { return g_keyPressed[virtualKey & 0xFF]; }
 
 void swapBuffers() { plat_swap(); }
 
-void startUpShow(int width, int height, bool fullScreen) {
+void startUpProgram(int width, int height, WindowMode mode) {
     printMessage("m i r v o.%d", 1);
     printMessage("demo: %s\n", "VESMARIKA");
     plat_set_truncating_conversions();
@@ -67,10 +67,10 @@ void startUpShow(int width, int height, bool fullScreen) {
     timeBaseFrequency = plat_counter_frequency();
     timeBaseStart = plat_counter();
     setRandomSeed(g_virtualClock ? 0 : uint32_t(timeBaseStart));
-    showWindow = createWindow(width, height, fullScreen);
+    showWindow = createWindow(width, height, mode);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     swapBuffers();
-    running = true;
+    frameLoopRunning = true;
 
     plat_show_cursor(false);
     printTextReport();
@@ -89,11 +89,11 @@ void startUpShow(int width, int height, bool fullScreen) {
 
 void renderFrame() {
     const double realTime = elapsedSeconds();
-    if (realTime > kShowLengthSeconds) running = false;
+    if (realTime > kShowLengthSeconds) frameLoopRunning = false;
     pumpMessages();
     updateSyncVariables(musicSeconds());
     renderScene(float(realTime));
-    if (keyPressed(kVirtualKeyEscape)) running = false;
+    if (keyPressed(kVirtualKeyEscape)) frameLoopRunning = false;
 }
 
 void runFrame() {
@@ -101,7 +101,7 @@ void runFrame() {
     swapBuffers();
 }
 
-void shutDownShow() {
+void shutDownProgram() {
     shutdownSync();
     system_cleanup();
 }
@@ -110,10 +110,10 @@ int showMain(int argc, char** argv) {
     // Arguments are split but change nothing: the show always runs the same way.
     (void)argc;
     (void)argv;
-    startUpShow(kShowWidth, kShowHeight, true);
+    startUpProgram(kShowWidth, kShowHeight, kFullScreen);
     do {
         runFrame();
-    } while (running);
-    shutDownShow();
+    } while (frameLoopRunning);
+    shutDownProgram();
     return 0;
 }

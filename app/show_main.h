@@ -1,9 +1,12 @@
 // show_main.h: the show's main routine, its frame loop and the frame-loop services.
 //
 //   showMain(argc, argv)  banner, start-up, frame loop, shutdown; returns the exit code.
-//   startUpShow(width, height, fullScreen), runFrame(), shutDownShow()  the three phases
-//       of showMain, callable one by one; the show itself always starts 1280 x 720 full
-//       screen. The capture program starts windowed at its own size and drives the frames.
+//   startUpProgram(width, height, mode), runFrame(), shutDownProgram()  the three phases of
+//       showMain, callable one by one. startUpProgram is the whole program's start-up
+//       (banner, window, song, sync, then the show's own initShow and the warm-up, then
+//       playback); shutDownProgram closes the sync device and the window. The show itself
+//       always starts 1280 x 720 full screen (kFullScreen, gpu/window.h); the capture
+//       program starts kWindowed at its own size and drives the frames.
 //   renderFrame()         one frame without presenting it: reads the two clocks once, end
 //                         check, message pump, sync update (music clock), scene and post
 //                         chain (real time). runFrame() = renderFrame + swap.
@@ -18,12 +21,14 @@
 //   pumpMessages(), keyPressed(vk), swapBuffers()  the message pump, the 256-entry key
 //                         table of the latest pump (Windows virtual-key codes), presenting.
 #pragma once
+#include "gpu/window.h"
+
 #include <cstdint>
 
 constexpr double kShowLengthSeconds = 336.0;
 constexpr int kVirtualKeyEscape = 27;
 
-extern bool running;           // cleared by the end conditions and by the quit message
+extern bool frameLoopRunning;  // cleared by the end conditions and by the quit message
 extern int64_t timeBaseFrequency;
 extern int64_t timeBaseStart;
 
@@ -31,10 +36,10 @@ int showMain(int argc, char** argv);
 constexpr int kShowWidth = 1280;
 constexpr int kShowHeight = 720;
 
-void startUpShow(int width, int height, bool fullScreen);
+void startUpProgram(int width, int height, WindowMode mode);
 void renderFrame();
 void runFrame();
-void shutDownShow();
+void shutDownProgram();
 
 double elapsedSeconds();
 double musicSeconds();

@@ -19,7 +19,6 @@ struct Stage {
 };
 
 constexpr Stage kVertex{GL_VERTEX_SHADER, "#define VERTEX\n", "VS", 0};
-constexpr Stage kGeometry{GL_GEOMETRY_SHADER, "#define GEOMETRY\n", "GS", 1};
 constexpr Stage kFragment{GL_FRAGMENT_SHADER, "#define FRAGMENT\n", "FS", 2};
 constexpr Stage kCompute{GL_COMPUTE_SHADER, "#define COMPUTE\n", "CS", 3};
 
@@ -82,7 +81,7 @@ SourceList* sourceListFromText(const char* text) {
     return list;
 }
 
-ShaderProgram* buildProgram(ShaderProgram* program, SourceList* list, int kind) {
+ShaderProgram* buildProgram(ShaderProgram* program, SourceList* list, ProgramKind kind) {
     if (g_buildObserver) {
         textArray(list);
         g_buildObserver(list, kind);
@@ -91,17 +90,12 @@ ShaderProgram* buildProgram(ShaderProgram* program, SourceList* list, int kind) 
     program->linked = 0;
     for (uint8_t& ok : program->stageOk) ok = 1;
 
-    const Stage* stages[3];
-    int stageCount = 0;
-    if (kind == kProgramCompute) {
-        stages[stageCount++] = &kCompute;
-    } else {
-        stages[stageCount++] = &kVertex;
-        if (kind == kProgramVertexGeometryFragment) stages[stageCount++] = &kGeometry;
-        stages[stageCount++] = &kFragment;
-    }
+    const Stage* const vertexFragment[] = {&kVertex, &kFragment};
+    const Stage* const compute[] = {&kCompute};
+    const Stage* const* stages = kind == kProgramCompute ? compute : vertexFragment;
+    const int stageCount = kind == kProgramCompute ? 1 : 2;
 
-    GLuint shaders[3];
+    GLuint shaders[2];
     for (int i = 0; i < stageCount; ++i) {
         shaders[i] = compileStage(list, *stages[i], program);
         if (!shaders[i]) return program;
@@ -136,7 +130,8 @@ void appendEmbeddedSources(SourceList* list, std::initializer_list<const char*> 
     for (const char* name : names) appendSource(list, copyEmbeddedText(name, nullptr));
 }
 
-ShaderProgram* buildEmbeddedProgram(ShaderProgram* program, std::initializer_list<const char*> names, int kind) {
+ShaderProgram* buildEmbeddedProgram(ShaderProgram* program, std::initializer_list<const char*> names,
+                                    ProgramKind kind) {
     SourceList* list = newSourceList();
     appendEmbeddedSources(list, names);
     return buildProgram(program, list, kind);

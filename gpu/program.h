@@ -13,8 +13,8 @@
 //   buildEmbeddedProgram(p, {names...}, kind)  a new list of the embedded texts `names`
 //                               (includes first, the program source last), built with
 //                               buildProgram; `kind` defaults to vertex+fragment.
-//   buildProgram(p, list, kind) compiles the stages of `kind` (0 vertex+fragment,
-//                               1 compute, 2 vertex+geometry+fragment) in order, stopping at
+//   buildProgram(p, list, kind) compiles the stages of `kind` (kProgramVertexFragment:
+//                               vertex then fragment; kProgramCompute: compute), stopping at
 //                               the first failure; links when all compiled. Compiler logs
 //                               (warnings too) print in yellow as "GLSL: <stage>: <log>",
 //                               a failed link as "GLSL PROG: <log>". Never fatal.
@@ -44,23 +44,24 @@ struct SourceList {
     const char** texts;  // cached pointer array, made on the first build
 };
 
-enum ProgramKind { kProgramVertexFragment = 0, kProgramCompute = 1, kProgramVertexGeometryFragment = 2 };
+// Which stages a program has; the value is the record's `kind`.
+enum ProgramKind : int32_t { kProgramVertexFragment = 0, kProgramCompute = 1 };
 
 struct ShaderProgram {
     uint32_t program;    // GL program name, 0 while none was created
-    uint8_t stageOk[4];  // vertex, geometry, fragment, compute: 0 when that stage failed
+    uint8_t stageOk[4];  // vertex, geometry (never built), fragment, compute: 0 when that stage failed
     uint8_t linked;
-    int32_t kind;
+    ProgramKind kind;
 };
 
 SourceList* newSourceList();
 void appendSource(SourceList* list, const char* text);
 SourceList* sourceListFromText(const char* text);
-ShaderProgram* buildProgram(ShaderProgram* program, SourceList* list, int kind);
+ShaderProgram* buildProgram(ShaderProgram* program, SourceList* list, ProgramKind kind);
 void appendEmbeddedSources(SourceList* list, std::initializer_list<const char*> names);
 ShaderProgram* buildEmbeddedProgram(ShaderProgram* program, std::initializer_list<const char*> names,
-                                    int kind = kProgramVertexFragment);
+                                    ProgramKind kind = kProgramVertexFragment);
 void destroyProgram(ShaderProgram* program);
 
-using ProgramBuildObserver = void (*)(const SourceList* list, int kind);
+using ProgramBuildObserver = void (*)(const SourceList* list, ProgramKind kind);
 ProgramBuildObserver setProgramBuildObserver(ProgramBuildObserver observer);

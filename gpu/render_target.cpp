@@ -9,8 +9,10 @@ bool isDepthFormat(int32_t format) {
            format == GL_DEPTH_COMPONENT32 || format == GL_DEPTH_COMPONENT32F;
 }
 
-RenderTarget* createRenderTarget(RenderTarget* target, int width, int height, const TextureFormat* formats,
-                                 int count, bool multisample, bool mipmaps, int sharedDepth) {
+RenderTarget* createRenderTarget(RenderTarget* target, const RenderTargetSpec& spec) {
+    const int width = spec.width, height = spec.height, count = spec.count, sharedDepth = spec.sharedDepth;
+    const TextureFormat* formats = spec.formats;
+    const bool multisample = spec.multisample, mipmaps = spec.mipmaps;
     target->width = width;
     target->height = height;
     target->count = count;

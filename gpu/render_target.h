@@ -4,9 +4,12 @@
 // optionally 4-sample multisampled, optionally mipmapped, optionally borrowing another
 // target's depth texture. Each attachment is reported on the console as it is made.
 //
-//   createRenderTarget(t, w, h, formats, count, multisample, mipmaps, sharedDepth)
-//       fills t; sharedDepth is a depth texture name to attach instead of a new one, or -1.
-//       Leaves the new framebuffer bound. Incomplete framebuffers are reported, not fatal.
+//   createRenderTarget(t, {.width, .height, .formats, .count, .multisample, .mipmaps,
+//                          .sharedDepth})
+//       fills t with `count` attachments (1 unless given) of the formats; multisample (4
+//       samples) and mipmaps are off unless set; sharedDepth is a depth texture name to
+//       attach instead of a new one, or -1 (the default). Leaves the new framebuffer
+//       bound. Incomplete framebuffers are reported, not fatal.
 //   destroyRenderTarget(t)       deletes its textures (a borrowed depth too) and framebuffer.
 //   bindRenderTarget(t, target), unbindRenderTarget(), setViewport(t)
 //   texture(t, i)                attachment i's texture; out of range prints
@@ -40,9 +43,19 @@ struct RenderTarget {
 
 constexpr int kTargetSamples = 4;
 
+// What createRenderTarget makes.
+struct RenderTargetSpec {
+    int width;
+    int height;
+    const TextureFormat* formats;  // one an attachment; a depth format last
+    int count = 1;
+    bool multisample = false;
+    bool mipmaps = false;
+    int sharedDepth = -1;
+};
+
 bool isDepthFormat(int32_t format);
-RenderTarget* createRenderTarget(RenderTarget* target, int width, int height, const TextureFormat* formats,
-                                 int count, bool multisample, bool mipmaps, int sharedDepth);
+RenderTarget* createRenderTarget(RenderTarget* target, const RenderTargetSpec& spec);
 void destroyRenderTarget(RenderTarget* target);
 void bindRenderTarget(const RenderTarget* target, uint32_t framebufferTarget);
 void unbindRenderTarget();

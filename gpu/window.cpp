@@ -127,13 +127,13 @@ int loadGlFunctions() {
     return failed;
 }
 
-WindowRecord createWindow(int width, int height, bool fullScreen) {
+WindowRecord createWindow(int width, int height, WindowMode mode) {
     windowWidth = width;
     windowHeight = height;
     WindowRecord record{};
-    record.fullScreen = fullScreen;
+    record.fullScreen = mode == kFullScreen;
     plat_request_debug_context(errorReportWanted);
-    if (!plat_open_window(width, height, fullScreen, "VESMARIKA")) {
+    if (!plat_open_window(width, height, record.fullScreen, "VESMARIKA")) {
         printMessage("%s", plat_last_error());
         fatalError("Couldn't create context.");
     }

@@ -1,7 +1,7 @@
 // window.h: the show window, its GL context and the GL entry-point table.
 //
-//   createWindow(w, h, fullScreen)  opens the window and a GL context requested as 4.2
-//       compatibility profile; ends the show through fatalError("Couldn't create
+//   createWindow(w, h, mode)  opens the window (kFullScreen or kWindowed, centred) and a GL
+//       context requested as 4.2 compatibility profile; ends the show through fatalError("Couldn't create
 //       context.") when there is no context, or when the driver cannot compile GLSL 4.50,
 //       printing the platform's reason on the line before. Prints the missing-entry-point
 //       count (when above 0) and the four driver strings.
@@ -21,13 +21,15 @@
 extern int windowWidth;
 extern int windowHeight;
 
+enum WindowMode { kWindowed, kFullScreen };
+
 struct WindowRecord {
     bool fullScreen;
     bool open;
 };
 extern WindowRecord showWindow;
 
-WindowRecord createWindow(int width, int height, bool fullScreen);
+WindowRecord createWindow(int width, int height, WindowMode mode);
 void reportGlErrors();
 int glErrorsReported();
 int loadGlFunctions();

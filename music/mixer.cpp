@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-ModulePlayer player;
+ModulePlayer modulePlayer;
 
 namespace {
 
@@ -28,9 +28,9 @@ constexpr uint64_t kNearTurn = uint64_t(1) << 56;
 
 void idleVoices() {
     for (int i = 0; i < kVoiceCount; ++i) {
-        player.voices[i] = Voice{};
-        player.voices[i].index = i;
-        player.voices[i].stepInteger = 1;
+        modulePlayer.voices[i] = Voice{};
+        modulePlayer.voices[i].index = i;
+        modulePlayer.voices[i].stepInteger = 1;
     }
 }
 
@@ -185,9 +185,9 @@ void setUpRamp(Voice& v) {
     v.lastRightTarget = v.rightTarget;
     const int32_t dl = v.leftTarget - (v.leftCurrent >> 8);
     const int32_t dr = v.rightTarget - (v.rightCurrent >> 8);
-    v.leftRampStep = dl ? float(dl) * (1.0f / 255.0f) * player.invRampLength : 0.0f;
-    v.rightRampStep = dr ? float(dr) * (1.0f / 255.0f) * player.invRampLength : 0.0f;
-    if (dl || dr) v.rampRemaining = player.rampLength;
+    v.leftRampStep = dl ? float(dl) * (1.0f / 255.0f) * modulePlayer.invRampLength : 0.0f;
+    v.rightRampStep = dr ? float(dr) * (1.0f / 255.0f) * modulePlayer.invRampLength : 0.0f;
+    if (dl || dr) v.rampRemaining = modulePlayer.rampLength;
 }
 
 void mixVoice(Voice& v, float* span, int32_t frames) {
@@ -264,21 +264,21 @@ void mixVoice(Voice& v, float* span, int32_t frames) {
 
 bool initMixer(int32_t rate) {
     if (!streamCallbacksSet() || rate <= 0) return false;
-    player.rate = rate;
-    player.invRate = 1.0f / float(rate);
-    player.blockLength = ((rate * kBlockMilliseconds) / 1000 + 3) & ~3;
-    player.ringFrames = (kBufferMilliseconds / kBlockMilliseconds) * player.blockLength * 2;
-    player.ringBlocks = player.ringFrames / player.blockLength;
-    player.rampLength = (rate * kRampFramesAt44100) / 44100;
-    if (player.rampLength < 1) player.rampLength = 1;
-    player.invRampLength = 1.0f / float(player.rampLength);
+    modulePlayer.rate = rate;
+    modulePlayer.invRate = 1.0f / float(rate);
+    modulePlayer.blockLength = ((rate * kBlockMilliseconds) / 1000 + 3) & ~3;
+    modulePlayer.ringFrames = (kBufferMilliseconds / kBlockMilliseconds) * modulePlayer.blockLength * 2;
+    modulePlayer.ringBlocks = modulePlayer.ringFrames / modulePlayer.blockLength;
+    modulePlayer.rampLength = (rate * kRampFramesAt44100) / 44100;
+    if (modulePlayer.rampLength < 1) modulePlayer.rampLength = 1;
+    modulePlayer.invRampLength = 1.0f / float(modulePlayer.rampLength);
     idleVoices();
     return true;
 }
 
 bool startModule(Module* m) {
     if (!m) return false;
-    player.module = nullptr;
+    modulePlayer.module = nullptr;
     m->globalVolume = m->defaultGlobalVolume;
     m->speed = m->defaultSpeed;
     m->row = m->order = m->tick = m->patternDelay = m->loopCount = 0;
@@ -287,23 +287,23 @@ bool startModule(Module* m) {
     setTempo(m, m->defaultTempo);
     idleVoices();  // nothing of an earlier module keeps sounding
     for (int i = 0; i < m->channelCount; ++i) {
-        player.channels[i] = Channel{};
-        player.channels[i].voice = &player.voices[i];
+        modulePlayer.channels[i] = Channel{};
+        modulePlayer.channels[i].voice = &modulePlayer.voices[i];
     }
-    if (!player.ring) {
-        player.ring = static_cast<float*>(memAllocZeroed(size_t(player.ringFrames) * 2, sizeof(float)));
-        if (!player.ring) return false;
+    if (!modulePlayer.ring) {
+        modulePlayer.ring = static_cast<float*>(memAllocZeroed(size_t(modulePlayer.ringFrames) * 2, sizeof(float)));
+        if (!modulePlayer.ring) return false;
     } else {
-        memFill(player.ring, 0, size_t(player.ringFrames) * 2 * sizeof(float));
+        memFill(modulePlayer.ring, 0, size_t(modulePlayer.ringFrames) * 2 * sizeof(float));
     }
-    player.blockIndex = 0;
-    player.module = m;
+    modulePlayer.blockIndex = 0;
+    modulePlayer.module = m;
     return true;
 }
 
 void stopModule(const Module* m) {
-    if (player.module != m) return;
-    player.module = nullptr;
+    if (modulePlayer.module != m) return;
+    modulePlayer.module = nullptr;
     idleVoices();  // the voices point into the module's samples
 }
 
@@ -311,7 +311,7 @@ void setTempo(Module* m, int32_t bpm) {
     m->tempo = bpm;
     // A tick is 2.5 / bpm seconds, in whole frames; integers, as single-precision floats
     // fall a frame short at some tempos (42 and 21 at 44,100 Hz).
-    const int64_t perTick = bpm > 0 ? 5 * int64_t(player.rate) / (2 * int64_t(bpm)) : 0;
+    const int64_t perTick = bpm > 0 ? 5 * int64_t(modulePlayer.rate) / (2 * int64_t(bpm)) : 0;
     m->samplesPerTick = perTick >= 1 ? int32_t(perTick) : 1;  // a tick always takes a frame
 }
 
@@ -332,7 +332,7 @@ void updateVoice(Channel* c, const Sample* sample, Module* m) {
 
     if (flags & kFlagTrigger) {
         if (v->sample) {
-            Voice& partner = player.voices[v->index < 32 ? v->index + 32 : v->index - 32];
+            Voice& partner = modulePlayer.voices[v->index < 32 ? v->index + 32 : v->index - 32];
             const int32_t index = partner.index;
             partner = *v;
             partner.index = index;
@@ -364,9 +364,9 @@ void updateVoice(Channel* c, const Sample* sample, Module* m) {
         setTargets(*v);
     }
     if (flags & kFlagFrequency) {
-        const int32_t f = frequencyForStep(voiceFrequency(c->period, c->periodDelta, m->flags & 1), player.rate);
-        v->stepInteger = uint32_t(f / player.rate);
-        v->stepFraction = uint32_t((uint64_t(f % player.rate) << 32) / uint64_t(player.rate));
+        const int32_t f = frequencyForStep(voiceFrequency(c->period, c->periodDelta, m->flags & 1), modulePlayer.rate);
+        v->stepInteger = uint32_t(f / modulePlayer.rate);
+        v->stepFraction = uint32_t((uint64_t(f % modulePlayer.rate) << 32) / uint64_t(modulePlayer.rate));
     }
     if (flags & kFlagRestart) {
         v->position = 0;
@@ -381,7 +381,7 @@ namespace {
 // be heard again (the channel's next note copies over it): it is released instead of
 // being stepped through its loop for nothing.
 bool silentOrphan(const Voice& v) {
-    const bool owned = player.channels[v.index & (kMaxChannels - 1)].voice == &v;
+    const bool owned = modulePlayer.channels[v.index & (kMaxChannels - 1)].voice == &v;
     return !owned && v.rampRemaining == 0 && (v.leftTarget | v.rightTarget | v.leftCurrent | v.rightCurrent) == 0;
 }
 
@@ -389,39 +389,39 @@ bool silentOrphan(const Voice& v) {
 
 void mixVoices(float* span, int32_t frames) {
     if (frames <= 0) return;
-    for (Voice& v : player.voices) {
+    for (Voice& v : modulePlayer.voices) {
         if (v.sample && silentOrphan(v)) v.sample = nullptr;
         if (v.sample) mixVoice(v, span, frames);
     }
 }
 
 void mixBlock() {
-    float* block = player.ring + size_t(player.blockIndex) * player.blockLength * 2;
-    memFill(block, 0, size_t(player.blockLength) * 2 * sizeof(float));
-    Module* m = player.module;
-    int32_t left = m ? m->samplesLeftInTick : player.blockLength;
+    float* block = modulePlayer.ring + size_t(modulePlayer.blockIndex) * modulePlayer.blockLength * 2;
+    memFill(block, 0, size_t(modulePlayer.blockLength) * 2 * sizeof(float));
+    Module* m = modulePlayer.module;
+    int32_t left = m ? m->samplesLeftInTick : modulePlayer.blockLength;
     int32_t done = 0;
-    while (done < player.blockLength) {
+    while (done < modulePlayer.blockLength) {
         if (left == 0) {
             m->tickProcedure(m);
             left = m->samplesPerTick;
         }
-        const int32_t n = left < player.blockLength - done ? left : player.blockLength - done;
+        const int32_t n = left < modulePlayer.blockLength - done ? left : modulePlayer.blockLength - done;
         mixVoices(block + 2 * done, n);
         done += n;
         left -= n;
     }
     if (m) m->samplesLeftInTick = left;
-    player.lastBlock = block;
-    player.lastBlockFrames = player.blockLength;
-    player.blockIndex = player.blockIndex + 1 == player.ringBlocks ? 0 : player.blockIndex + 1;
+    modulePlayer.lastBlock = block;
+    modulePlayer.lastBlockFrames = modulePlayer.blockLength;
+    modulePlayer.blockIndex = modulePlayer.blockIndex + 1 == modulePlayer.ringBlocks ? 0 : modulePlayer.blockIndex + 1;
 }
 
 RenderedBlock renderBlock() {
     mixBlock();
-    float* values = player.lastBlock;
-    for (int32_t i = 0; i < player.lastBlockFrames * 2; ++i) {
+    float* values = modulePlayer.lastBlock;
+    for (int32_t i = 0; i < modulePlayer.lastBlockFrames * 2; ++i) {
         values[i] = std::min(std::max(values[i], -32768.0f), 32767.0f) * kOutputScale;
     }
-    return {player.lastBlock, player.lastBlockFrames};
+    return {modulePlayer.lastBlock, modulePlayer.lastBlockFrames};
 }

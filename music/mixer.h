@@ -71,7 +71,7 @@ struct RenderedBlock {
     int32_t count;        // stereo frames
 };
 
-extern ModulePlayer player;
+extern ModulePlayer modulePlayer;
 
 bool initMixer(int32_t rate);
 bool startModule(Module* module);

@@ -453,7 +453,7 @@ void processRow(Module* m) {
     const int row = m->row;
     const Pattern& pattern = patternOfOrder(m, m->order);
     for (int ch = 0; ch < m->channelCount; ++ch) {
-        Channel& c = player.channels[ch];
+        Channel& c = modulePlayer.channels[ch];
         const Cell cell = cellAt(pattern, row, ch, m->channelCount);
         const bool portaNote = cell.effect == kTonePorta || cell.effect == kTonePortaSlide;
         const bool hasNote = cell.note != 0 && cell.note != kKeyOff;
@@ -491,7 +491,7 @@ void processRow(Module* m) {
 void processEffectTick(Module* m) {
     const Pattern& pattern = patternOfOrder(m, m->order);
     for (int ch = 0; ch < m->channelCount; ++ch) {
-        Channel& c = player.channels[ch];
+        Channel& c = modulePlayer.channels[ch];
         const Cell cell = cellAt(pattern, m->row, ch, m->channelCount);
         const Resolved r = resolve(m, c);
         c.volumeDelta = 0;

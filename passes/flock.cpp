@@ -12,7 +12,7 @@ constexpr uint32_t kWorkGroupSize = 512;
 constexpr GLuint kPositionsBinding = 0;
 
 // A fresh program in place of the previous one (deleted when it linked).
-void rebuild(ShaderProgram* program, std::initializer_list<const char*> names, int kind) {
+void rebuild(ShaderProgram* program, std::initializer_list<const char*> names, ProgramKind kind) {
     if (program->program != 0) destroyProgram(program);
     *program = ShaderProgram{};
     buildEmbeddedProgram(program, names, kind);

@@ -3,7 +3,7 @@
 //
 // Two sets of 8 frames, 64 texels wide: a horse 48 texels high (all 8 frames play) and a
 // stag 56 texels high (7 frames play; the eighth is never shown). They are authored as
-// text in resources/sprites/ and packed at build time (tools/sprite_text.h): 32-bit words
+// text in resources/sprites/ and packed at build time (tools/generators/sprite_text.h): 32-bit words
 // over 2 x 2 texel blocks, 32 blocks per block row, block rows from the top of the picture
 // down; bits 4k .. 4k+3 are frame k's upper-left, upper-right, lower-left and lower-right
 // texels.

@@ -7,19 +7,20 @@
 #include "view/camera.h"
 #include "view/frame_state.h"
 
-Terrain* createTerrain(const char* mainSourceName, const TerrainTextureSpec* specs, uint32_t count,
-                       SilhouetteRenderer* silhouettes) {
+Terrain* createTerrain(const TerrainSpec& spec) {
+    const TerrainTextureSpec* specs = spec.textures;
+    const uint32_t count = spec.textureCount;
     Terrain* terrain = static_cast<Terrain*>(memAllocZeroed(1, sizeof(Terrain)));
-    terrain->silhouettes = silhouettes;
-    terrain->mainSourceName = mainSourceName;
+    terrain->silhouettes = spec.silhouettes;
+    terrain->mainSourceName = spec.mainSource;
     terrain->textureCount = count;
     terrain->textureSources = static_cast<const char**>(memAllocZeroed(count, sizeof(const char*)));
     terrain->textureTargets = static_cast<RenderTarget*>(memAllocZeroed(count, sizeof(RenderTarget)));
     terrain->texturePrograms = static_cast<ShaderProgram*>(memAllocZeroed(count, sizeof(ShaderProgram)));
     for (uint32_t i = 0; i < count; ++i) {
         terrain->textureSources[i] = specs[i].sourceName;
-        createRenderTarget(&terrain->textureTargets[i], specs[i].targetWidth, specs[i].targetHeight,
-                           &specs[i].format, 1, false, false, -1);
+        createRenderTarget(&terrain->textureTargets[i],
+                           {.width = specs[i].targetWidth, .height = specs[i].targetHeight, .formats = &specs[i].format});
     }
     buildTerrainPrograms(terrain);
     return terrain;

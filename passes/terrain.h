@@ -6,10 +6,11 @@
 // the sky). It may first bake a few textures (height fields, detail patterns) once at
 // start-up; generated texture j is bound to unit j while the terrain draws.
 //
-//   createTerrain(mainSource, specs, count, silhouettes)
+//   createTerrain({.mainSource, .textures, .textureCount, .silhouettes})
 //       a new terrain: one render target per generated texture (its one format at targetWidth x
-//       targetHeight, no multisampling, no mipmaps) and its programs built. silhouettes
-//       may be null; when set its program is rebuilt with the terrain's.
+//       targetHeight, no multisampling, no mipmaps) and its programs built. Without
+//       textures and silhouettes only the main source is named; when silhouettes are
+//       given their program is rebuilt with the terrain's.
 //   buildTerrainPrograms(terrain)
 //       (re)builds the generating programs ("common_functions.glsl", "common_noise.glsl",
 //       the texture source; a previous one is deleted first), then the main program
@@ -42,6 +43,14 @@ struct TerrainTextureSpec {
     int32_t targetHeight;
 };
 
+// What createTerrain builds a terrain from.
+struct TerrainSpec {
+    const char* mainSource;
+    const TerrainTextureSpec* textures = nullptr;  // generated texture j is bound to unit j
+    uint32_t textureCount = 0;
+    SilhouetteRenderer* silhouettes = nullptr;
+};
+
 struct Terrain {
     ShaderProgram program;
     SilhouetteRenderer* silhouettes;
@@ -52,8 +61,7 @@ struct Terrain {
     ShaderProgram* texturePrograms;
 };
 
-Terrain* createTerrain(const char* mainSourceName, const TerrainTextureSpec* specs, uint32_t count,
-                       SilhouetteRenderer* silhouettes);
+Terrain* createTerrain(const TerrainSpec& spec);
 void buildTerrainPrograms(Terrain* terrain);
 void generateTerrainTextures(Terrain* terrain);
 void drawTerrain(Terrain* terrain);

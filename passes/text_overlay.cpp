@@ -10,7 +10,7 @@
 #include <cstring>
 
 TextFont textFont = {};
-float txtFade = 0.0f;
+float textOverlayFade = 0.0f;
 
 namespace {
 
@@ -48,7 +48,7 @@ void createTextFont() {
     textFont.listBase = glGenLists(256);
     const int scaledPixels = kTextFontPixels * windowHeight / kTextDesignHeight;
     textFont.lineMetric = kTextLineMetric * windowHeight / kTextDesignHeight;
-    const SyncBinding bindings[] = {{"txt_fade", &txtFade, txtFade}};
+    const SyncBinding bindings[] = {{"txt_fade", &textOverlayFade, textOverlayFade}};
     bindSyncVariables(bindings);
     if (!plat_font_open(kTextFace, scaledPixels > 0 ? scaledPixels : 1)) {
         printMessage("No font found for the text overlay: the title and credits are not shown.");
@@ -78,7 +78,7 @@ void drawText(const char* const* lines, const int* lengths, int n, float y) {
     if (!textFont.available) return;
     glDisable(GL_DEPTH_TEST);
     glUseProgram(0);
-    glColor4f(0.0f, 0.0f, 0.0f, txtFade);
+    glColor4f(0.0f, 0.0f, 0.0f, textOverlayFade);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);

@@ -31,7 +31,7 @@ struct TextFont {
 };
 
 extern TextFont textFont;
-extern float txtFade;
+extern float textOverlayFade;
 
 void createTextFont();
 void drawText(const char* const* lines, const int* lengths, int n, float y);

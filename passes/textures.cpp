@@ -11,7 +11,7 @@ int tileTexture = -1;
 int bakeTexture(const TextureBakeSpec& spec) {
     // The target lives on: its texture is the result.
     RenderTarget* target = static_cast<RenderTarget*>(memAllocZeroed(1, sizeof(RenderTarget)));
-    createRenderTarget(target, spec.format.width, spec.format.height, &spec.format, 1, false, false, -1);
+    createRenderTarget(target, {.width = spec.format.width, .height = spec.format.height, .formats = &spec.format});
 
     ShaderProgram program{};
     buildEmbeddedProgram(&program, {"common_functions.glsl", spec.sourceName});

@@ -264,17 +264,18 @@ WireSet* createWireSet(const WireBundle* bundles, uint32_t bundleCount) {
     return set;
 }
 
-WireSimulation* createWireSimulation(const char* forceSourceName, bool useSceneShape, const char* shapeSourceName,
-                                     bool usesCentres) {
+WireSimulation* createWireSimulation(const WireSimulationSpec& spec) {
     auto* simulation = static_cast<WireSimulation*>(memAllocZeroed(1, sizeof(WireSimulation)));
-    simulation->usesCentres = usesCentres;
-    simulation->forceSourceName = forceSourceName;
+    simulation->usesCentres = spec.usesCentres;
+    simulation->forceSourceName = spec.forceSource;
     simulation->smoothedStep = 0.0f;
     simulation->stepsPerDispatch = kStepsPerDispatch;
-    simulation->hostModel = useSceneShape ? nullptr : findWireForceModel(forceSourceName);
+    // The host twin knows no collision shape.
+    simulation->hostModel = spec.sceneShapeSource ? nullptr : findWireForceModel(spec.forceSource);
+    const char* shape = spec.sceneShapeSource ? spec.sceneShapeSource : "empty_sdf.glsl";
     buildEmbeddedProgram(&simulation->program,
-                         {"common_hg_sdf.glsl", "common_noise.glsl", useSceneShape ? shapeSourceName : "empty_sdf.glsl",
-                          "common_simulate.glsl", "common_uniforms.glsl", forceSourceName, "wires_simulate.glsl"},
+                         {"common_hg_sdf.glsl", "common_noise.glsl", shape, "common_simulate.glsl",
+                          "common_uniforms.glsl", spec.forceSource, "wires_simulate.glsl"},
                          kProgramCompute);
     return simulation;
 }
@@ -382,4 +383,12 @@ void drawWires(const WireRenderer* renderer, const WireSet* set) {
     glBindVertexArray(0);
     unbindCommon();
     glUseProgram(0);
+}
+
+WireEntry createWireEntry(const WireEntrySpec& spec) {
+    WireSet* set = createWireSet(spec.bundles, spec.bundleCount);
+    const WireEntry entry = {set, createWireSimulation(spec.simulation),
+                             createWireRenderer(wireGeometryBytes(set), spec.radius, spec.fogType), spec.iterations};
+    if (spec.settleSteps > 0) simulateWires(entry.simulation, set, spec.settleStep, 0.0f, spec.settleSteps);
+    return entry;
 }

@@ -20,10 +20,13 @@
 //         {{kWireCustom, {0, 250, 0}, {}, 400, 1337, placeRing},
 //          {kWireCustom, {0, -220, 0}, {}, 100, 1336, placeRing}, 48, 5.0f},
 //     };
-//     WireSet* set = createWireSet(groups, 1);
-//     WireEntry entry = {set, createWireSimulation("wires_standard.glsl", false, nullptr, false),
-//                        createWireRenderer(wireGeometryBytes(set), 2.0f, kWireFogVolcanic), 30};
-//     simulateWires(entry.simulation, set, 0.05f, 0.0f, 16000);   // settle once at start-up
+//     WireEntry entry = createWireEntry({.bundles = groups,
+//                                        .bundleCount = 1,
+//                                        .simulation = {.forceSource = "wires_standard.glsl"},
+//                                        .fogType = kWireFogVolcanic,
+//                                        .iterations = 30,
+//                                        .settleSteps = 16000,    // settle once at start-up
+//                                        .settleStep = 0.05f});
 //
 // The API:
 //   placeWireEnds(set, points, count)
@@ -43,13 +46,14 @@
 //       after wire and uploads the position, previous-position, type and centre buffers.
 //       An empty set (no wires) is legal: it has no buffers, and simulating, generating
 //       and drawing it do nothing.
-//   createWireSimulation(forceSource, useSceneShape, shapeSource, usesCentres)
+//   createWireSimulation({.forceSource, .usesCentres, .sceneShapeSource})
 //       builds the compute program: "common_hg_sdf.glsl", "common_noise.glsl", the
-//       collision shape (shapeSource when useSceneShape, else "empty_sdf.glsl"),
-//       "common_simulate.glsl", "common_uniforms.glsl", the force source
-//       ("wires_standard.glsl", "wires_phone.glsl", "wires_center.glsl",
-//       "wires_center_hor.glsl"), "wires_simulate.glsl". usesCentres binds the centre
-//       buffer (the two centre sources need it).
+//       collision shape (sceneShapeSource, or "empty_sdf.glsl" when it is null: nothing
+//       to collide with, as in every scene of the show), "common_simulate.glsl",
+//       "common_uniforms.glsl", the force source ("wires_standard.glsl",
+//       "wires_phone.glsl", "wires_center.glsl", "wires_center_hor.glsl"),
+//       "wires_simulate.glsl". usesCentres binds the centre buffer (the two centre
+//       sources need it). Only a simulation without a scene shape settles on the host.
 //   createWireRenderer(geometryBytes, radius, fogType)
 //       builds the geometry and render programs and a zero-filled geometry buffer of
 //       geometryBytes. Pass wireGeometryBytes(set): more is never written.
@@ -80,6 +84,12 @@
 //       (kWireFogBlack: light grey-green with zero occlusion, which the shading pass turns
 //       black; kWireFogSky: pre-lit, the alley sky fading in with distance; kWireFogVolcanic:
 //       pre-lit, a blue haze fading in with distance).
+//   createWireEntry({.bundles, .bundleCount, .simulation, .fogType, .iterations, .radius,
+//                    .settleSteps, .settleStep})
+//       a scene's wires in one call: the set from the groups, the simulation, a renderer
+//       sized by wireGeometryBytes(set) with the tube radius (kWireTubeRadius unless
+//       given) and fog type, and the steps a frame; then, when settleSteps is above 0,
+//       simulateWires(settleSteps steps of settleStep at time 0) lets them settle.
 //
 // Degenerate tubes: a segment of zero length or parallel to (1, 1, 1) has no frame from the
 // usual cross product; the geometry program then takes another axis, so no NaN reaches
@@ -140,6 +150,13 @@ struct WireSet {
 
 struct WireForceModel;
 
+// What a simulation is built from; the collision shape is left out (null) by every scene.
+struct WireSimulationSpec {
+    const char* forceSource;
+    bool usesCentres = false;
+    const char* sceneShapeSource = nullptr;
+};
+
 struct WireSimulation {
     ShaderProgram program;
     bool usesCentres;
@@ -161,6 +178,28 @@ struct WireRenderer {
     int32_t fogType;  // WireFogType
 };
 
+// A scene's wires as the frame composition steps and draws them.
+struct WireEntry {
+    WireSet* wireSet;
+    WireSimulation* simulation;
+    WireRenderer* renderer;
+    int32_t iterations;  // simulation steps per frame
+};
+
+constexpr float kWireTubeRadius = 2.0f;  // every scene's tubes
+
+// What createWireEntry builds a scene's wires from.
+struct WireEntrySpec {
+    const WireBundle* bundles;
+    uint32_t bundleCount;
+    WireSimulationSpec simulation;
+    int32_t fogType;     // WireFogType
+    int32_t iterations;  // simulation steps per frame
+    float radius = kWireTubeRadius;
+    int32_t settleSteps = 0;  // 0: the wires start unsettled
+    float settleStep = 0.0f;  // seconds a settling step
+};
+
 constexpr uint32_t kWireGroupSize = 512;
 constexpr int32_t kWireHostStepsFrom = 1000;  // a call with this many steps settles on the host
 constexpr uint32_t kWireVerticesPerPoint = 18;
@@ -170,11 +209,11 @@ void placeWireEnds(const WireEndpoints* set, Vec3* points, uint32_t count);
 uint32_t wirePointCount(const Vec3& start, const Vec3& end, float segmentLength);
 void layoutWirePoints(const Wire& wire, float (*positions)[4], int32_t* types);
 WireSet* createWireSet(const WireBundle* bundles, uint32_t bundleCount);
-WireSimulation* createWireSimulation(const char* forceSourceName, bool useSceneShape, const char* shapeSourceName,
-                                     bool usesCentres);
+WireSimulation* createWireSimulation(const WireSimulationSpec& spec);
 WireRenderer* createWireRenderer(uint32_t geometryBytes, float radius, int32_t fogType);
 uint32_t wireGeometryBytes(const WireSet* set);
 void simulateWires(WireSimulation* simulation, WireSet* set, float dt, float time, int32_t steps);
 void warmUpWireSimulation(const WireSimulation* simulation, const WireSet* set);
 void generateWireGeometry(const WireRenderer* renderer, const WireSet* set);
 void drawWires(const WireRenderer* renderer, const WireSet* set);
+WireEntry createWireEntry(const WireEntrySpec& spec);

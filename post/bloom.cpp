@@ -77,8 +77,8 @@ void createBloom(unsigned levelCount, int firstScale) {
         const int w = windowWidth / sizeScale, h = windowHeight / sizeScale;
         const TextureFormat format = {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, w, h};
         bloom.levelScale[i] = scale;
-        createRenderTarget(&bloom.pingTarget[i], w, h, &format, 1, false, false, -1);
-        createRenderTarget(&bloom.pongTarget[i], w, h, &format, 1, false, false, -1);
+        createRenderTarget(&bloom.pingTarget[i], {.width = w, .height = h, .formats = &format});
+        createRenderTarget(&bloom.pongTarget[i], {.width = w, .height = h, .formats = &format});
     }
     buildEmbeddedProgram(&blurProgram, {"pp_bloom_gaussian.glsl"});
 }

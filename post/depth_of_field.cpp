@@ -50,9 +50,9 @@ void createDepthOfField() {
     const TextureFormat coc[] = {{GL_R32F, GL_RED, GL_FLOAT, w, h}};
     const TextureFormat colour = {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, w, h};
     const TextureFormat blur[] = {colour, colour};
-    createRenderTarget(&cocTarget, w, h, coc, 1, false, false, -1);
-    createRenderTarget(&dofBlurTarget, w, h, blur, 2, false, false, -1);
-    createRenderTarget(&dofResultTarget, w, h, &colour, 1, false, false, -1);
+    createRenderTarget(&cocTarget, {.width = w, .height = h, .formats = coc});
+    createRenderTarget(&dofBlurTarget, {.width = w, .height = h, .formats = blur, .count = 2});
+    createRenderTarget(&dofResultTarget, {.width = w, .height = h, .formats = &colour});
     resultTexture = texture(&dofResultTarget, 0);
 
     // The variables keep their values until the first update.

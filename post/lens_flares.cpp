@@ -56,24 +56,103 @@ void buildVariant(ShaderProgram* program, const char* define, const char* const 
     buildProgram(program, sources, kProgramVertexFragment);
 }
 
+// Ghosts and halo into the flare image, from the bloom levels. Without ghosts the image is
+// cleared to black and the passes are skipped.
+void renderGhosts(const uint32_t* bloomLevels, int count) {
+    const LensFlareVariables& v = lensFlareVariables;
+    const int ghostSamples = truncateToInt(v.ghostSamples);
+    const bool ghosts = ghostSamples > 0 && ghostWeightProgram.linked && ghostProgram.linked;
+    if (ghosts) {
+        beginPass(&ghostWeightTarget);
+        usePassProgram(&ghostWeightProgram);
+        glUniform4f(kInfoLocation, v.ghostStep, v.ghostPower, v.haloStep, v.haloPower);
+        for (int i = 0; i < count; ++i) bindTexture2D(i, bloomLevels[i]);
+        drawFullScreenQuad();
+    }
+    // The flare image is read by the final pass alone: only the rows it reads for the
+    // letterbox band are drawn.
+    int first = 0, end = 0;
+    rowsReadForBand(flareTarget.height, &first, &end);
+    beginPass(&flareTarget);
+    if (!ghosts) return;
+    usePassProgram(&ghostProgram);
+    glUniform4f(kInfoLocation, v.ghostStep, v.ghostPower, v.haloStep, v.haloPower);
+    glUniform1i(kGhostSamplesLocation, ghostSamples);
+    bindTexture2D(kGhostWeightUnit, texture(&ghostWeightTarget, 0));
+    drawFullScreenQuadRows(flareTarget.width, first, end);
+}
+
+// Eight passes of streaks grown from the shaded colour, below the silo door. With the door
+// at or below 0 the image is cleared to black and the passes are skipped.
+void renderStreaks(uint32_t shadedColour) {
+    const LensFlareVariables& v = lensFlareVariables;
+    if (!(postVariables.siloDoor > 0.0f) || !streakProgram.linked || !streakSumProgram.linked) {
+        beginPass(&streakTargets[0]);
+        lastStreakTexture = texture(&streakTargets[0], 0);
+        return;
+    }
+    glUseProgram(streakSumProgram.program);
+    glUniform1f(kYOffsetLocation, v.streakYOffset);
+    glUniform1f(kYWeightLocation, v.streakYWeight);
+    glUniform1f(kDoorLocation, postVariables.siloDoor);
+    glUseProgram(streakProgram.program);
+    bindCommon();
+    glUniform1i(kStreakSamplesLocation, truncateToInt(v.streakSamples));
+    glUniform1f(kWeightLocation, v.streakWeight);
+    glUniform1f(kStepScaleLocation, v.streakStepScale);
+    glUniform1f(kSampleAttLocation, v.streakAttenuation);
+    glUniform1f(kBiasLocation, v.streakBias);
+    // Rows at or above the door come out black: both targets are cleared once and every
+    // pass sums only the rows below the door (the sum blacks out the row or two the scissor
+    // keeps above it). A pass reads its own row and rows above it, so the rows under those
+    // the final pass reads for the letterbox band are never needed and not drawn either.
+    // The sum reads the row image up to YOffset above the door: the first pass blurs those
+    // rows of its input too; later passes read black there, and the row image is cleared
+    // before each pass. Ping-pong: each pass reads what the previous wrote.
+    for (const RenderTarget& target : streakTargets) beginPass(&target);
+    const int height = streakTargets[0].height;
+    int first = 0, end = 0;
+    rowsReadForBand(height, &first, &end);
+    const int doorRows = streakRows(postVariables.siloDoor, height);
+    const int offsetRows = int(std::ceil(std::max(v.streakYOffset, 0.0f) * float(height))) + 1;
+    const int firstPassRows = std::min(doorRows + offsetRows, height);
+    uint32_t input = shadedColour;
+    for (int pass = 0; pass < kStreakPasses; ++pass) {
+        beginPass(&streakRowTarget);
+        usePassProgram(&streakProgram);
+        bindTexture2D(0, input);
+        drawFullScreenQuadRows(streakRowTarget.width, first, pass == 0 ? firstPassRows : doorRows);
+
+        const RenderTarget& target = streakTargets[pass % 2];
+        bindRenderTarget(&target, GL_FRAMEBUFFER);
+        usePassProgram(&streakSumProgram);
+        bindTexture2D(0, texture(&streakRowTarget, 0));
+        drawFullScreenQuadRows(target.width, first, doorRows);
+        input = texture(&target, 0);
+    }
+    lastStreakTexture = input;
+    unbindCommon();
+}
+
 }  // namespace
 
 void createLensFlares() {
     const int w = windowWidth / 2, h = windowHeight / 2;
     const TextureFormat format = {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, w, h};
-    createRenderTarget(&flareTarget, w, h, &format, 1, false, false, -1);
-    for (RenderTarget& target : streakTargets) createRenderTarget(&target, w, h, &format, 1, false, false, -1);
+    createRenderTarget(&flareTarget, {.width = w, .height = h, .formats = &format});
+    for (RenderTarget& target : streakTargets)
+        createRenderTarget(&target, {.width = w, .height = h, .formats = &format});
 
     // The ghosts read bloom level 0 through an image of weighted ghosts at the flare image's
     // size (half floats: it is summed twenty times). Its reads of the already blurred level
     // move a few pixels at the very centre, where the fringe turns, by at most 8/255.
     const TextureFormat halfFormat = {GL_RGB16F, GL_RGB, GL_HALF_FLOAT, w, h};
-    createRenderTarget(&ghostWeightTarget, w, h, &halfFormat, 1, false, false, -1);
+    createRenderTarget(&ghostWeightTarget, {.width = w, .height = h, .formats = &halfFormat});
     buildVariant(&ghostWeightProgram, "#define FRINGE_PASS\n", kGhostSources);
     buildVariant(&ghostProgram, nullptr, kGhostSources);
     // The row image in half floats: it is rounded once more each pass than the streaks were
     // when each pass blurred at both heights.
-    createRenderTarget(&streakRowTarget, w, h, &halfFormat, 1, false, false, -1);
+    createRenderTarget(&streakRowTarget, {.width = w, .height = h, .formats = &halfFormat});
     buildVariant(&streakProgram, nullptr, kStreakSources);
     buildVariant(&streakSumProgram, "#define STREAK_SUM\n", kStreakSources);
 
@@ -97,75 +176,8 @@ void createLensFlares() {
 }
 
 void renderLensFlares(uint32_t shadedColour, const uint32_t* bloomLevels, int count) {
-    const LensFlareVariables& v = lensFlareVariables;
-
-    // Without ghosts or below a closed door the images are black: clear them, skip the passes.
-    const int ghostSamples = truncateToInt(v.ghostSamples);
-    const bool ghosts = ghostSamples > 0 && ghostWeightProgram.linked && ghostProgram.linked;
-    if (ghosts) {
-        beginPass(&ghostWeightTarget);
-        usePassProgram(&ghostWeightProgram);
-        glUniform4f(kInfoLocation, v.ghostStep, v.ghostPower, v.haloStep, v.haloPower);
-        for (int i = 0; i < count; ++i) bindTexture2D(i, bloomLevels[i]);
-        drawFullScreenQuad();
-    }
-    // The flare and streak images are read by the final pass alone: only the rows it reads
-    // for the letterbox band are drawn.
-    int first = 0, end = 0;
-    rowsReadForBand(flareTarget.height, &first, &end);
-    beginPass(&flareTarget);
-    if (ghosts) {
-        usePassProgram(&ghostProgram);
-        glUniform4f(kInfoLocation, v.ghostStep, v.ghostPower, v.haloStep, v.haloPower);
-        glUniform1i(kGhostSamplesLocation, ghostSamples);
-        bindTexture2D(kGhostWeightUnit, texture(&ghostWeightTarget, 0));
-        drawFullScreenQuadRows(flareTarget.width, first, end);
-    }
-
-    if (!(postVariables.siloDoor > 0.0f) || !streakProgram.linked || !streakSumProgram.linked) {
-        beginPass(&streakTargets[0]);
-        lastStreakTexture = texture(&streakTargets[0], 0);
-        return;
-    }
-    glUseProgram(streakSumProgram.program);
-    glUniform1f(kYOffsetLocation, v.streakYOffset);
-    glUniform1f(kYWeightLocation, v.streakYWeight);
-    glUniform1f(kDoorLocation, postVariables.siloDoor);
-    glUseProgram(streakProgram.program);
-    bindCommon();
-    glUniform1i(kStreakSamplesLocation, truncateToInt(v.streakSamples));
-    glUniform1f(kWeightLocation, v.streakWeight);
-    glUniform1f(kStepScaleLocation, v.streakStepScale);
-    glUniform1f(kSampleAttLocation, v.streakAttenuation);
-    glUniform1f(kBiasLocation, v.streakBias);
-    // Rows at or above the door come out black: both targets are cleared once and every
-    // pass sums only the rows below the door (the sum blacks out the row or two the scissor
-    // keeps above it). A pass reads its own row and rows above it, so the rows under those
-    // the final pass reads are never needed and not drawn either. The sum reads the row
-    // image up to YOffset above the door: the first pass blurs those rows of its input too;
-    // later passes read black there, and the row image is cleared before each pass.
-    // Ping-pong: each pass reads what the previous wrote.
-    for (const RenderTarget& target : streakTargets) beginPass(&target);
-    const int height = streakTargets[0].height;
-    const int doorRows = streakRows(postVariables.siloDoor, height);
-    const int offsetRows = int(std::ceil(std::max(v.streakYOffset, 0.0f) * float(height))) + 1;
-    const int firstPassRows = std::min(doorRows + offsetRows, height);
-    uint32_t input = shadedColour;
-    for (int pass = 0; pass < kStreakPasses; ++pass) {
-        beginPass(&streakRowTarget);
-        usePassProgram(&streakProgram);
-        bindTexture2D(0, input);
-        drawFullScreenQuadRows(streakRowTarget.width, first, pass == 0 ? firstPassRows : doorRows);
-
-        const RenderTarget& target = streakTargets[pass % 2];
-        bindRenderTarget(&target, GL_FRAMEBUFFER);
-        usePassProgram(&streakSumProgram);
-        bindTexture2D(0, texture(&streakRowTarget, 0));
-        drawFullScreenQuadRows(target.width, first, doorRows);
-        input = texture(&target, 0);
-    }
-    lastStreakTexture = input;
-    unbindCommon();
+    renderGhosts(bloomLevels, count);
+    renderStreaks(shadedColour);
 }
 
 int streakRows(float door, int height) {

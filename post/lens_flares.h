@@ -6,9 +6,10 @@
 //
 //   createLensFlares()    creates the half-size flare and streak targets, builds the ghost
 //                         and streak programs and binds the twelve lens tracks (start-up).
-//   renderLensFlares(shadedColour, bloomLevels, count)  both images, once per frame; with
-//                         fewer than one ghost, or the door at or below 0, the image is
-//                         cleared to black and its passes are skipped.
+//   renderLensFlares(shadedColour, bloomLevels, count)  once per frame, the ghost and halo
+//                         image from the bloom levels, then the streak image from the
+//                         shaded colour. With fewer than one ghost, or the door at or below
+//                         0, that image is cleared to black and its passes are skipped.
 //   streakRows(door, height)  how many rows from the bottom of a streak image of `height`
 //                         rows the streak passes draw: every row whose centre lies below
 //                         the door (0 for a closed door, all from 1 up).

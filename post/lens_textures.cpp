@@ -104,8 +104,8 @@ void drawSprites(int first, int count, int spriteCount) {
 void createLensTextures() {
     const int w = windowWidth, h = windowHeight;
     const TextureFormat format = {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, w, h};
-    createRenderTarget(&lensOverlayTarget, w, h, &format, 1, false, false, -1);
-    createRenderTarget(&dirtyLensTarget, w, h, &format, 1, false, false, -1);
+    createRenderTarget(&lensOverlayTarget, {.width = w, .height = h, .formats = &format});
+    createRenderTarget(&dirtyLensTarget, {.width = w, .height = h, .formats = &format});
 
     buildEmbeddedProgram(&spriteProgram, {"pp_dirty_lens.glsl"});
     buildEmbeddedProgram(&copyProgram, {"common_functions.glsl", "copy_tex.glsl"});

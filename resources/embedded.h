@@ -1,7 +1,7 @@
 // embedded.h: the table of files compiled into the program.
 //
 // Every shader source, sync track, the song and two texts live in one generated table
-// (tools/embed_table.cpp writes it at build time from resources/), sorted by name
+// (tools/generators/embed_table.cpp writes it at build time from resources/), sorted by name
 // without regard to case. Lookups are exact and case-sensitive; nothing interprets
 // paths or extensions.
 //

@@ -37,7 +37,6 @@ const WireBundle kBomberWireGroups[] = {
 constexpr int32_t kWireStepsPerFrame = 20;
 constexpr int32_t kWarmUpSteps = 56000;
 constexpr float kWarmUpStep = 0.09f;
-constexpr float kWireRadius = 2.0f;
 const Vec3 kBomberBoxHalfSize(4000.0f);
 
 void prepareBomber() {
@@ -49,17 +48,19 @@ void prepareBomber() {
 }  // namespace
 
 void initBomberScene() {
-    WireSet* wires = createWireSet(kBomberWireGroups, 2);
-    WireRenderer* renderer = createWireRenderer(wireGeometryBytes(wires), kWireRadius, kWireFogSky);
-    WireSimulation* simulation = createWireSimulation("wires_phone.glsl", false, nullptr, false);
-    bomberWires = WireEntry{wires, simulation, renderer, kWireStepsPerFrame};
-    simulateWires(simulation, wires, kWarmUpStep, 0.0f, kWarmUpSteps);
+    bomberWires = createWireEntry({.bundles = kBomberWireGroups,
+                                   .bundleCount = 2,
+                                   .simulation = {.forceSource = "wires_phone.glsl"},
+                                   .fogType = kWireFogSky,
+                                   .iterations = kWireStepsPerFrame,
+                                   .settleSteps = kWarmUpSteps,
+                                   .settleStep = kWarmUpStep});
 
     createSdfObject(&bomberObject, kBomberCount, "bomber_sdf.glsl", 128, 1.0f, "bounded_sdf_render.glsl");
     for (int i = 0; i < kBomberCount; ++i)
         addInstance(&bomberObject, makeSdfInstance(kBomberBoxHalfSize, bomberPosition(i, 0.0f), Vec3(0.0f), i, Vec3(0.0f)));
 
-    Terrain* terrain = createTerrain("terrain_telephone.glsl", nullptr, 0, nullptr);
+    Terrain* terrain = createTerrain({.mainSource = "terrain_telephone.glsl"});
     generateTerrainTextures(terrain);
 
     bomberScene = Scene{.prepareCallback = prepareBomber,

@@ -43,7 +43,7 @@ void prepareCoast() {
 }  // namespace
 
 void initCoastScene() {
-    coastTerrain = createTerrain("terrain_coast.glsl", kCoastTextures, 2, nullptr);
+    coastTerrain = createTerrain({.mainSource = "terrain_coast.glsl", .textures = kCoastTextures, .textureCount = 2});
     generateTerrainTextures(coastTerrain);
     setWrap(&coastTerrain->textureTargets[0], 0, GL_MIRRORED_REPEAT);
     setWrap(&coastTerrain->textureTargets[1], 0, GL_REPEAT);

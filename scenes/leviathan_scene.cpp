@@ -49,7 +49,6 @@ const WireBundle kAxisCables[] = {
 };
 
 constexpr int32_t kWireStepsPerFrame = 30;
-constexpr float kWireRadius = 2.0f;
 const Vec3 kHulkHalfSize(2200.0f, 1000.0f, 1000.0f);
 
 // The tracks never pick this scene, so whatever camera key they hold when it is shown
@@ -73,14 +72,16 @@ void prepareLeviathan() {
 }  // namespace
 
 void initLeviathanScene() {
-    WireSet* tangles = createWireSet(kTangles, 5);
-    WireSet* axisCables = createWireSet(kAxisCables, 1);
-    WireRenderer* tangleRenderer = createWireRenderer(wireGeometryBytes(tangles), kWireRadius, kWireFogBlack);
-    WireSimulation* tangleSimulation = createWireSimulation("wires_center.glsl", false, nullptr, true);
-    WireRenderer* cableRenderer = createWireRenderer(wireGeometryBytes(axisCables), kWireRadius, kWireFogBlack);
-    WireSimulation* cableSimulation = createWireSimulation("wires_center_hor.glsl", false, nullptr, true);
-    leviathanWires[0] = WireEntry{tangles, tangleSimulation, tangleRenderer, kWireStepsPerFrame};
-    leviathanWires[1] = WireEntry{axisCables, cableSimulation, cableRenderer, kWireStepsPerFrame};
+    leviathanWires[0] = createWireEntry({.bundles = kTangles,
+                                         .bundleCount = 5,
+                                         .simulation = {.forceSource = "wires_center.glsl", .usesCentres = true},
+                                         .fogType = kWireFogBlack,
+                                         .iterations = kWireStepsPerFrame});
+    leviathanWires[1] = createWireEntry({.bundles = kAxisCables,
+                                         .bundleCount = 1,
+                                         .simulation = {.forceSource = "wires_center_hor.glsl", .usesCentres = true},
+                                         .fogType = kWireFogBlack,
+                                         .iterations = kWireStepsPerFrame});
 
     createSdfObject(&leviathanObject, 3, "leviathan_sdf.glsl", 150, 1.0f, "bounded_sdf_render.glsl");
     addInstance(&leviathanObject, makeSdfInstance(kHulkHalfSize, Vec3(0.0f), Vec3(0.0f), 0, Vec3(0.0f)));

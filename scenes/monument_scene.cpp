@@ -27,7 +27,6 @@ const WireBundle kWireGroups[] = {
 constexpr int32_t kStepsPerFrame = 20;
 constexpr int32_t kSettleSteps = 56000;
 constexpr float kSettleStep = 0.09f;
-constexpr float kWireRadius = 2.0f;
 
 // The tracks never pick this scene, so the camera key they hold when it is shown usually
 // stands kilometres away, beyond the 5000 far plane, where only the sky shows. Such a key is
@@ -49,13 +48,15 @@ void prepareMonument() {
 }  // namespace
 
 void initMonumentScene() {
-    WireSet* wires = createWireSet(kWireGroups, 1);
-    WireRenderer* renderer = createWireRenderer(wireGeometryBytes(wires), kWireRadius, kWireFogSky);
-    WireSimulation* simulation = createWireSimulation("wires_phone.glsl", false, nullptr, false);
-    monumentWires = WireEntry{wires, simulation, renderer, kStepsPerFrame};
-    simulateWires(monumentWires.simulation, wires, kSettleStep, 0.0f, kSettleSteps);
+    monumentWires = createWireEntry({.bundles = kWireGroups,
+                                     .bundleCount = 1,
+                                     .simulation = {.forceSource = "wires_phone.glsl"},
+                                     .fogType = kWireFogSky,
+                                     .iterations = kStepsPerFrame,
+                                     .settleSteps = kSettleSteps,
+                                     .settleStep = kSettleStep});
 
-    monumentTerrain = createTerrain("terrain_monument.glsl", nullptr, 0, nullptr);
+    monumentTerrain = createTerrain({.mainSource = "terrain_monument.glsl"});
     generateTerrainTextures(monumentTerrain);
 
     monumentScene = Scene{.prepareCallback = prepareMonument, .wires = &monumentWires, .wireCount = 1, .terrain = monumentTerrain};

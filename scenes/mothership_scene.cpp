@@ -34,7 +34,7 @@ void prepareMothership() {
 }  // namespace
 
 void initMothershipScene() {
-    mothershipTerrain = createTerrain("terrain_mother_ship.glsl", nullptr, 0, nullptr);
+    mothershipTerrain = createTerrain({.mainSource = "terrain_mother_ship.glsl"});
     generateTerrainTextures(mothershipTerrain);
     createSdfObject(&mothershipObject, 3, "mothership_sdf.glsl", 150, 0.9f, "bounded_sdf_render_ship.glsl");
     addInstance(&mothershipObject,

@@ -37,7 +37,7 @@ void prepareReminder() {
 }  // namespace
 
 void initReminderScene() {
-    reminderTerrain = createTerrain("terrain_reminder.glsl", nullptr, 0, nullptr);
+    reminderTerrain = createTerrain({.mainSource = "terrain_reminder.glsl"});
     Vec3 forward = kViewAim - kViewEye;
     normalize(forward);
     reminderView = CameraKey{kViewEye, Vec3(0.0f, 1.0f, 0.0f), kViewEye + forward};

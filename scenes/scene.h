@@ -22,22 +22,13 @@
 #pragma once
 #include <cstdint>
 
-struct WireSet;
-struct WireSimulation;
-struct WireRenderer;
+struct WireEntry;
 struct SdfObject;
 struct Terrain;
 
 using SceneCallback = void (*)();
 
 void sceneDoNothing();
-
-struct WireEntry {
-    WireSet* wireSet;
-    WireSimulation* simulation;
-    WireRenderer* renderer;
-    int32_t iterations;  // simulation steps per frame
-};
 
 struct Scene {
     SceneCallback drawCallback = sceneDoNothing;

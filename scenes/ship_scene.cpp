@@ -89,7 +89,7 @@ void initShipScene() {
     addInstance(&shipObject, makeSdfInstance(Vec3(320.0f, 1200.0f, 160.0f), Vec3(0.0f), Vec3(0.0f), 0, Vec3(0.0f)));
     SilhouetteRenderer* silhouettes =
         createSilhouettes("terrain_zoft_heightmap.glsl", spriteFrames48, spriteFrames56, kShipSilhouetteSlots);
-    shipTerrain = createTerrain("terrain_zoft_main.glsl", nullptr, 0, silhouettes);
+    shipTerrain = createTerrain({.mainSource = "terrain_zoft_main.glsl", .silhouettes = silhouettes});
     generateTerrainTextures(shipTerrain);
     shipScene = Scene{.drawCallback = drawShipFlock,
                       .prepareCallback = prepareShip,

@@ -45,7 +45,6 @@ const WireBundle kWireGroups[] = {
 constexpr int32_t kStepsPerFrame = 30;
 constexpr int32_t kSettleSteps = 16000;
 constexpr float kSettleStep = 0.05f;
-constexpr float kWireRadius = 2.0f;
 
 const TerrainTextureSpec kVolcanicTextures[] = {
     {"terrain_volcanic_height.glsl", {GL_RGBA16F, GL_RGBA, GL_FLOAT, 1024, 1024}, 1024, 1024},
@@ -76,13 +75,15 @@ void placeRing(Vec3* points, uint32_t count, const WireEndpoints* set) {
 }
 
 void initVolcanicScene() {
-    WireSet* wires = createWireSet(kWireGroups, 1);
-    WireRenderer* renderer = createWireRenderer(wireGeometryBytes(wires), kWireRadius, kWireFogVolcanic);
-    WireSimulation* simulation = createWireSimulation("wires_standard.glsl", false, nullptr, false);
-    volcanicWires = WireEntry{wires, simulation, renderer, kStepsPerFrame};
-    simulateWires(volcanicWires.simulation, wires, kSettleStep, 0.0f, kSettleSteps);
+    volcanicWires = createWireEntry({.bundles = kWireGroups,
+                                     .bundleCount = 1,
+                                     .simulation = {.forceSource = "wires_standard.glsl"},
+                                     .fogType = kWireFogVolcanic,
+                                     .iterations = kStepsPerFrame,
+                                     .settleSteps = kSettleSteps,
+                                     .settleStep = kSettleStep});
 
-    volcanicTerrain = createTerrain("terrain_volcanic.glsl", kVolcanicTextures, 1, nullptr);
+    volcanicTerrain = createTerrain({.mainSource = "terrain_volcanic.glsl", .textures = kVolcanicTextures, .textureCount = 1});
     generateTerrainTextures(volcanicTerrain);
 
     volcanicScene = Scene{.prepareCallback = prepareVolcanic, .wires = &volcanicWires, .wireCount = 1,

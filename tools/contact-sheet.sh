@@ -39,5 +39,8 @@ labelled=()
 for i in "${!times[@]}"; do
   labelled+=(-label "${times[$i]} s" "$(printf '%s/frame_%05d.png' "$frames" "$i")")
 done
-montage "${labelled[@]}" -tile "${columns}x" -geometry +2+2 -background black -fill white -pointsize 11 "$out"
+# ImageMagick's default label font is a Ghostscript one that a machine without Ghostscript's
+# fonts lacks: name the file of a font the package list installs.
+font=$(fc-match -f '%{file}' 'DejaVu Sans')
+montage "${labelled[@]}" -tile "${columns}x" -geometry +2+2 -background black -fill white -font "$font" -pointsize 11 "$out"
 echo "$out: ${#times[@]} frames from $from s to $to s"

@@ -3,7 +3,8 @@
 # test suite, then the unit tests once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/), then cross-builds the Windows releases
 # (tools/build-windows.sh) and runs the x64 build's tests under Wine. GL and Wine tests need
-# a display: without one, a private Xvfb is started.
+# a display: without one, a private Xvfb is started, and the run stops with a message when
+# none can be had.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install-deps.sh"
@@ -16,15 +17,34 @@ bash "$root/tools/build-windows.sh"
 xvfb_pid=""
 cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
-if [[ -z "${DISPLAY:-}" ]]; then
+
+# Starts Xvfb on the first free display from :90 to :120 and exports DISPLAY; a server
+# that exits before its socket appears (another one took the number, or Xvfb cannot run)
+# moves on to the next number. Fails when none comes up.
+start_private_display() {
+  local n
   for n in $(seq 90 120); do
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
     Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
-    break
+    for _ in $(seq 100); do
+      if [[ -e /tmp/.X11-unix/X$n ]]; then
+        export DISPLAY=":$n"
+        return 0
+      fi
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
   done
+  return 1
+}
+
+if [[ -z "${DISPLAY:-}" ]] && ! start_private_display; then
+  echo "run-tests.sh: no display for the GL tests: DISPLAY is not set and no Xvfb could be" \
+       "started on :90 to :120 (is Xvfb installed, is a display number free?)" >&2
+  exit 1
 fi
 export SDL_AUDIODRIVER=dummy
 ctest --test-dir "$root/build-ci" --output-on-failure -j2 "$@"

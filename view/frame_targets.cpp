@@ -11,8 +11,8 @@ RenderTarget brightTarget;
 RenderTarget sunDepthTarget;
 RenderTarget finalTarget;
 
-void createFrameTargets(int w, int h) {
-    const TextureFormat gbuffer[] = {
+void createGBuffer(RenderTarget* target, int w, int h, GBufferSamples samples) {
+    const TextureFormat formats[] = {
         {GL_RGB16F, GL_RGB, GL_FLOAT, w, h},
         {GL_R11F_G11F_B10F, GL_RGB, GL_FLOAT, w, h},
         {GL_RGB16F, GL_RGB, GL_HALF_FLOAT, w, h},
@@ -20,6 +20,14 @@ void createFrameTargets(int w, int h) {
         {GL_R16F, GL_RED, GL_HALF_FLOAT, w, h},
         {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, w, h},
     };
+    createRenderTarget(target, {.width = w,
+                                .height = h,
+                                .formats = formats,
+                                .count = 6,
+                                .multisample = samples == kGBufferFourSamples});
+}
+
+void createFrameTargets(int w, int h) {
     const TextureFormat forward[] = {
         {GL_RGBA32F, GL_RGBA, GL_FLOAT, w, h},
         {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, w, h},
@@ -34,13 +42,18 @@ void createFrameTargets(int w, int h) {
     const TextureFormat sunDepth[] = {{GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 1024, 1024}};
     const TextureFormat final[] = {{GL_RGB32F, GL_RGB, GL_FLOAT, w, h}};
 
-    createRenderTarget(&gbufferTarget, w, h, gbuffer, 6, true, false, -1);
-    createRenderTarget(&forwardTarget, w, h, forward, 2, true, false, depthTexture(&gbufferTarget));
-    createRenderTarget(&textTarget, 2 * w, 2 * h, text, 1, false, false, -1);
-    createRenderTarget(&shadingTarget, w, h, shading, 3, false, false, -1);
-    createRenderTarget(&brightTarget, w, h, bright, 1, false, true, -1);
-    createRenderTarget(&sunDepthTarget, 1024, 1024, sunDepth, 1, false, false, -1);
-    createRenderTarget(&finalTarget, w, h, final, 1, false, false, -1);
+    createGBuffer(&gbufferTarget, w, h, kGBufferFourSamples);
+    createRenderTarget(&forwardTarget, {.width = w,
+                                        .height = h,
+                                        .formats = forward,
+                                        .count = 2,
+                                        .multisample = true,
+                                        .sharedDepth = depthTexture(&gbufferTarget)});
+    createRenderTarget(&textTarget, {.width = 2 * w, .height = 2 * h, .formats = text});
+    createRenderTarget(&shadingTarget, {.width = w, .height = h, .formats = shading, .count = 3});
+    createRenderTarget(&brightTarget, {.width = w, .height = h, .formats = bright, .mipmaps = true});
+    createRenderTarget(&sunDepthTarget, {.width = 1024, .height = 1024, .formats = sunDepth});
+    createRenderTarget(&finalTarget, {.width = w, .height = h, .formats = final});
     frameState.gbufferTarget = &gbufferTarget;
     frameState.sunDepthTarget = &sunDepthTarget;
 }

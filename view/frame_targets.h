@@ -10,6 +10,9 @@
 //     sunDepthTarget  1024 x 1024 depth only
 //     finalTarget     RGB32F
 //   and stores the G-buffer and the sun-depth target in frameState.
+//   createGBuffer(t, w, h, samples)  a G-buffer of the attachments above (GBufferAttachment
+//                             order) at w x h: the show's has kGBufferFourSamples; a test
+//                             that reads the attachments back makes a kGBufferOneSample one.
 #pragma once
 #include "gpu/render_target.h"
 
@@ -22,5 +25,8 @@ extern RenderTarget sunDepthTarget;
 extern RenderTarget finalTarget;
 
 enum GBufferAttachment { kGBufferAlbedo, kGBufferSpecular, kGBufferNormal, kGBufferRME, kGBufferAO, kGBufferDepth };
+enum GBufferSamples { kGBufferOneSample, kGBufferFourSamples };
+
+void createGBuffer(RenderTarget* target, int width, int height, GBufferSamples samples);
 
 void createFrameTargets(int width, int height);

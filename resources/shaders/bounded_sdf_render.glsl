@@ -19,17 +19,14 @@ GBUFFER_OUTPUTS
 void main()
 {
     vec3 o = u_CameraPosition;
-    vec3 dd = frag_Position - o;
-    vec3 d = normalize(dd);
-    float mint;
-    float maxt = sdfBoxSpan(o, d, mint);
-    if (mint >= 0.0 && maxt > length(dd) + 0.1) discard;
+    SdfRay ray = sdfFragmentRay(o, frag_Position);
+    vec3 d = ray.direction;
+    if (ray.entryFace) discard;
 
     float t;
-    if (!sdfMarch(o, d, maxt, HIT_DISTANCE, t)) discard;
+    if (!sdfMarch(o, d, ray.leave, HIT_DISTANCE, t)) discard;
     vec3 p = o + t * d;
-    vec4 q = u_WorldToClip * vec4(p, 1.0);
-    gl_FragDepth = 0.5 * q.z / q.w + 0.5;
+    gl_FragDepth = common_windowDepth(p, u_WorldToClip);
     if (uLod > 1.0) return;
 
     getMaterial(out_Albedo, out_Specular, out_RME);

@@ -21,11 +21,9 @@ GBUFFER_OUTPUTS
 void main()
 {
     vec3 o = u_CameraPosition;
-    vec3 dd = frag_Position - o;
-    vec3 d = normalize(dd);
-    float mint;
-    float maxt = sdfBoxSpan(o, d, mint);
-    if (uOptimize > 0.0 && mint >= 0.0 && maxt > length(dd) + 0.1) discard;
+    SdfRay ray = sdfFragmentRay(o, frag_Position);
+    vec3 d = ray.direction;
+    if (uOptimize > 0.0 && ray.entryFace) discard;
     // The march starts at the camera, so the box face where the ray enters and the one where
     // it leaves would march the same pixel twice. A camera outside the box sees the entering
     // faces from their front; inside it sees back faces only. Marching back faces alone
@@ -34,14 +32,13 @@ void main()
     if (gl_FrontFacing) discard;
 
     float t;
-    if (!sdfMarch(o, d, maxt, HIT_DISTANCE * uScale, t)) discard;
+    if (!sdfMarch(o, d, ray.leave, HIT_DISTANCE * uScale, t)) discard;
     // Settle on the surface, one pixel footprint short of it. Near the camera that step can
     // reach back past the eye; t stays at 0 or more so the fog's pow(t, ...) stays defined.
     float footprint = common_pixelFootprint(t, u_FOV, u_ScreenSize.x);
     t = max(t + fSceneCheap(o + t * d - uSDFOrigin, 0.0) - footprint, 0.0);
     vec3 p = o + t * d;
-    vec4 q = u_WorldToClip * vec4(p, 1.0);
-    gl_FragDepth = 0.5 * q.z / q.w + 0.5;
+    gl_FragDepth = common_windowDepth(p, u_WorldToClip);
     if (uLod > 1.0) return;
 
     float lod = min(t, 500.0) / 300.0;

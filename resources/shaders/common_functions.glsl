@@ -1,6 +1,7 @@
 // Shared shading helpers: colour conversion, sky and sun colours, the specular model and
 // the vertex stages of image-space passes and terrains.
 //
+//   saturate(x)                          x clamped to 0..1.
 //   hsv2rgb(h, s, v)                     smooth HSV to RGB, all in 0..1.
 //   common_suncolor(rd, s)               sun-tinted colour toward rd for sun direction s.
 //   common_sky_impl(ro, rd, s, showsun)  sky colour along rd; the sun disc only when
@@ -10,6 +11,11 @@
 //   Fresnel(VdotH, metallic)             Schlick reflectance (spherical-Gaussian form).
 //   GGX(NdotL, NdotV, NdotH, roughness, F)  Cook-Torrance specular with the GGX normal
 //                                        distribution; F is Fresnel()'s result.
+//   common_structureDirect(N, rd, L, albedo, roughness, sun, minDot, F)  diffuse plus GGX
+//                                        sunlight (metallic 0) with the dot products
+//                                        clamped below at minDot; F receives the Fresnel
+//                                        term. The terrains' direct light.
+//   common_windowDepth(p, worldToClip)   the 0..1 window depth of the world point p.
 //   GetCameraDirection(xy, clipToWorld)  unnormalised world ray through clip point xy.
 //   common_pixelFootprint(t, fov, width) width in world units of one pixel at distance t,
 //                                        for a vertical field of view of fov degrees
@@ -21,12 +27,13 @@
 //   GBUFFER_OUTPUTS                      the G-buffer's fragment outputs in attachment
 //                                        order: out_Albedo, out_Specular, out_Normal,
 //                                        out_RME (locations 0..3, vec3), out_AO (4, float).
+//   TER_FRAG                             a terrain's fragment inputs (TER_VERT's outputs),
+//                                        GBUFFER_OUTPUTS and
+//     common_writePreLit(colour, N, roughness, depth)  writes a pixel the terrain has lit
+//         itself (emission flag 1: the shading pass passes its colour through) with the
+//         unit normal N and its own window depth.
 //
 // What the structure terrains share:
-//   common_structureDirect(N, rd, L, albedo, roughness, sun, minDot, F)  diffuse plus GGX
-//       sunlight (metallic 0) with the dot products clamped below at minDot; F receives
-//       the Fresnel term.
-//   common_windowDepth(p, worldToClip)   the 0..1 window depth of the world point p.
 //   StructureMarch                       a march's far limit, step count, step cap and fog.
 //   STRUCTURE_TERRAIN_STEPS              expanded by a structure terrain after it has
 //       defined its scene field `float geometry(vec3 p)` (ground and structures); defines
@@ -49,6 +56,9 @@
 //         along n spaced d apart, the far ones weighing less.
 //
 // What the landscape terrains (the coast and the ship scene's land) share:
+//   OBJECT_TERRAIN, OBJECT_WATER, OBJECT_SKY  what a landscape's ray meets.
+//   Probe                                what a point of the scene field is near.
+//   Shade                                a shaded landscape point.
 //   WaterLook                            how a landscape's water lights its shore and foam.
 //   common_foamWave(x, c, time, gain)    one foam band breaking along the shore: x the shore
 //       weight, c how far out the water is, time the band's phase.
@@ -57,11 +67,11 @@
 //       light) before its reflection; w receives (the cosine of the view to the vertical,
 //       the reflection strength before the Fresnel term).
 //   LANDSCAPE_TERRAIN_MARCHES            expanded by a landscape terrain after it has
-//       defined OBJECT_TERRAIN, OBJECT_WATER and OBJECT_SKY, its Probe record, CMAX,
+//       declared the uniforms uFOV and iResolution (locations 8 and 9) and defined CMAX,
 //       MARCH_STEPS, MARCH_PRECISION, REFINE_STEPS, SHADOW_STEPS, SHADOW_REACH,
-//       fTerrain(p, normal), fTerrainDistance(p, lodDistance), pixelFootprint(t) and
-//       viewLodLimit(rd) (the farthest distance whose detail a view ray along rd
-//       takes); defines
+//       fTerrain(p, normal), fTerrainDistance(p, lodDistance) and viewLodLimit(rd) (the
+//       farthest distance whose detail a view ray along rd takes); defines
+//     pixelFootprint(t)                  the width of one pixel at distance t.
 //     geometryDistance(p, lodDistance, waterLift)  the land or the water plane at height 0
 //         (raised by waterLift, out of the way of a ray that must not meet it), the nearer.
 //     LandscapeRay, landscapeMarch(ray, probe)  one march for the view ray and its
@@ -69,15 +79,20 @@
 //     viewRay(ro, rd), reflectionRay(p, rd, eyeDistance)  the two rays' march settings; the
 //         reflection sees the sky when it climbs above 500 or runs 4000.
 //     calcShadow(ro, rd, extra, eyeDistance)  soft shadow toward rd, 0 in shadow.
-//   LANDSCAPE_TERRAIN_MAIN               expanded after shadePoint(ro, rd, t, object, ground,
-//       N, quality), its Shade record and DITHER; defines main(): the march, the shading,
-//       the water's reflection and the G-buffer outputs.
+//   LANDSCAPE_TERRAIN_MAIN               expanded after TER_FRAG, shadePoint(ro, rd, t,
+//       object, ground, N, quality) and DITHER; defines main(): the march, the shading,
+//       the water's reflection and the pre-lit G-buffer write.
 //
 // Programs that do not list "common_uniforms.glsl" include this file too (texture painters,
 // post passes), so only macro bodies may read the Common block: a macro is compiled only
 // where a program expands it.
 
 const vec3 COMMON_GLAZE_TINT = vec3(1.0, 0.9, 0.8);
+
+float saturate(float x)
+{
+    return clamp(x, 0.0, 1.0);
+}
 
 // h, s, v in 0..1 -> rgb, with the hue wheel blended smoothly between its six sectors.
 vec3 hsv2rgb(float h, float s, float v)
@@ -154,8 +169,8 @@ float GGX(float NdotL, float NdotV, float NdotH, float roughness, float F)
     return D * F * G / (4.0 * NdotL * NdotV);
 }
 
-// Sunlight on a surface: Lambert diffuse (without the sun's colour, as the structure
-// terrains light it) plus the GGX highlight.
+// Sunlight on a surface: Lambert diffuse (without the sun's colour, as the terrains light
+// it) plus the GGX highlight.
 vec3 common_structureDirect(vec3 N, vec3 rd, vec3 L, vec3 albedo, float roughness, vec3 sun, float minDot,
                             out float F)
 {
@@ -209,6 +224,28 @@ float common_pixelFootprint(float t, float fovDegrees, float widthPixels)
 {
     return t * 2.0 * sin(fovDegrees * COMMON_HALF_DEGREE) / widthPixels;
 }
+
+const int OBJECT_TERRAIN = 0;
+const int OBJECT_WATER = 1;
+const int OBJECT_SKY = 2;
+
+// What a point of a landscape's field is near: which object, the terrain normal there and
+// the terrain's own distance (for a water point: how far the sea floor lies below it).
+struct Probe {
+    int object;
+    vec3 normal;
+    float ground;
+};
+
+// A shaded landscape point: colour, window depth, output normal, roughness, and for water
+// w = (cosine of the view to the vertical, reflection strength before the Fresnel term).
+struct Shade {
+    vec3 colour;
+    float depth;
+    vec3 normal;
+    float roughness;
+    vec2 w;
+};
 
 struct WaterLook {
     float shoreStart;  // the shore weight is this minus a tenth of the water depth
@@ -361,8 +398,29 @@ layout(location = 2) out vec3 out_Normal; \
 layout(location = 3) out vec3 out_RME; \
 layout(location = 4) out float out_AO;
 
+// The terrains light their pixels themselves and write their own depth. Within the macro
+// only block comments.
+#define TER_FRAG \
+in vec2 UV; \
+in vec3 rayOrigin; \
+in vec3 rayDirection; \
+GBUFFER_OUTPUTS \
+void common_writePreLit(vec3 colour, vec3 N, float roughness, float depth) \
+{ \
+    out_Albedo = colour; \
+    out_Specular = vec3(0.0, 1.0, 0.0); \
+    out_Normal = 0.5 * N + 0.5; \
+    out_RME = vec3(roughness, 0.0, 1.0); \
+    out_AO = 1.0; \
+    gl_FragDepth = depth; \
+}
+
 // Within the macros only block comments.
 #define LANDSCAPE_TERRAIN_MARCHES \
+float pixelFootprint(float t) \
+{ \
+    return common_pixelFootprint(t, uFOV, iResolution.x); \
+} \
 float geometryDistance(vec3 p, float lodDistance, float waterLift) \
 { \
     return min(p.y + waterLift, fTerrainDistance(p, lodDistance)); \
@@ -472,10 +530,6 @@ void main() \
         reflection = clamp(shade.w.y * mix(0.1, 1.0, pow(1.0 - shade.w.x, 5.0)), 0.0, 1.0); \
         ray = reflectionRay(ray.origin + t * ray.direction, reflect(ray.direction, shade.normal), t); \
     } \
-    out_Albedo = shade.colour + DITHER * common_hash12(gl_FragCoord.xy + u_ScreenSize.w); \
-    out_Specular = vec3(0.0); \
-    out_Normal = 0.5 * shade.normal + 0.5; \
-    out_RME = vec3(shade.roughness, 0.0, 1.0); \
-    out_AO = 1.0; \
-    gl_FragDepth = shade.depth; \
+    common_writePreLit(shade.colour + DITHER * common_hash12(gl_FragCoord.xy + u_ScreenSize.w), shade.normal, \
+                       shade.roughness, shade.depth); \
 }

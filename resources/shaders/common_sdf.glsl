@@ -6,6 +6,9 @@
 //   ambientOcclusion(p, n, maxDist, falloff)  four hemisphere samples up to maxDist; 1 = open.
 //   sdfBoxSpan(o, d, mint)  where the ray leaves the object's box (returned) and enters it
 //                           (mint), for the box as placed by uToWorld, turned or not.
+//   sdfFragmentRay(eye, fragment)  the ray from the eye through a fragment of the box's
+//                           faces: its unit direction, where it leaves the box, and whether
+//                           the fragment lies on a face where a ray from outside enters.
 //   sdfMarch(o, d, maxt, eps, t)  marches the field from the camera; true with the distance
 //                           t on a hit (materialID then describes the hit point).
 //   SDF_VERT                whole vertex stage: the cube placed by uToWorld, output frag_Position.
@@ -88,6 +91,25 @@ float sdfBoxSpan(vec3 o, vec3 d, out float mint)
     vec3 leave = max(tmin, tmax);
     mint = max(max(enter.x, enter.y), enter.z);
     return min(min(leave.x, leave.y), leave.z);
+}
+
+struct SdfRay {
+    vec3 direction;
+    float leave;     // where the ray leaves the box
+    bool entryFace;  // the eye is outside the box and the ray leaves it beyond this fragment
+};
+
+// Seen from outside, the ray through a face where it enters the box also crosses the face
+// where it leaves: a program can march from one of the two alone.
+SdfRay sdfFragmentRay(vec3 eye, vec3 fragment)
+{
+    vec3 toFragment = fragment - eye;
+    SdfRay ray;
+    ray.direction = normalize(toFragment);
+    float enter;
+    ray.leave = sdfBoxSpan(eye, ray.direction, enter);
+    ray.entryFace = enter >= 0.0 && ray.leave > length(toFragment) + 0.1;
+    return ray;
 }
 
 // Sphere tracing from o (the camera) with over-relaxation uStepScale: a step that overshoots

@@ -16,15 +16,7 @@ layout(location = 11) uniform float _BUMPINESS;
 layout(binding = 0) uniform sampler2D iChannel0;  // the baked height field; the march evaluates its own
 layout(binding = 1) uniform sampler2D iChannel1;  // the bump pattern of "terrain_textura.glsl"
 
-in vec2 UV;
-in vec3 rayOrigin;
-in vec3 rayDirection;
-
-GBUFFER_OUTPUTS
-
-const int OBJECT_TERRAIN = 0;
-const int OBJECT_WATER = 1;
-const int OBJECT_SKY = 2;
+TER_FRAG
 
 const float SC = 250.0;
 const float CMAX = 400.0 * SC;  // far limit of the march
@@ -62,27 +54,8 @@ const float INV_PI = 0.3183099;
 const float FOG_EXPONENT = 1.6;
 const float FOG_DENSITY = 1e-8;
 const WaterLook WATER = WaterLook(1.0, 0.3, 16.0, 0.2);  // shore, light, wave gain, second band
+const float MIN_DOT = 0.01;
 const float DITHER = 0.0003;
-
-float clamp01(float x) { return clamp(x, 0.0, 1.0); }
-
-// What a point of the scene field is near: which object, the terrain normal there and the
-// terrain's own distance (for a water point: how far the sea floor lies below it).
-struct Probe {
-    int object;
-    vec3 normal;
-    float ground;
-};
-
-// Shaded surface: colour, window depth, output normal, roughness, and for water
-// w = (cosine of the view to the vertical, reflection strength before the Fresnel term).
-struct Shade {
-    vec3 colour;
-    float depth;
-    vec3 normal;
-    float roughness;
-    vec2 w;
-};
 
 // A long-tailed weight in -1..0: most lattice corners get a small one, a few a large one,
 // so most of the land stays low and a few cells rise into peaks. The corner's hash picks
@@ -228,12 +201,6 @@ float fTerrainDistance(vec3 p, float lodDistance)
     return groundDistance(p, fbmValue(p.xz * HEIGHT_SCALE, lodDistance));
 }
 
-// Width of one pixel at distance t.
-float pixelFootprint(float t)
-{
-    return common_pixelFootprint(t, uFOV, iResolution.x);
-}
-
 // A falling view ray meets the water, where the mean of a long tail would sink the small
 // islands that the dropped octaves lift out of it: it keeps the first four octaves.
 float viewLodLimit(vec3 rd)
@@ -291,13 +258,13 @@ Shade shadePoint(vec3 ro, vec3 rd, float t, int object, float ground, vec3 N, fl
     vec3 V = -rd;
     vec3 H = normalize(L + V);
 
-    float sand = clamp01((120.0 - p.y) * 0.005 + N.y - 0.5);
-    vec3 snow = snowtex(p.xz * SNOW_SCALE, clamp01(0.5e4 / t));
+    float sand = saturate((120.0 - p.y) * 0.005 + N.y - 0.5);
+    vec3 snow = snowtex(p.xz * SNOW_SCALE, saturate(0.5e4 / t));
     if (quality == 1.0) N = bump(iChannel1, p * BUMP_SCALE * _BUMPSIZE, N, 1.2 / (1.0 + t / (99.0 * _BUMPINESS)));
     vec3 albedo = clamp(GROUND_ALBEDO + snow, 0.0, 1.0);
     if (quality == 1.0) {
-        float plateau = clamp01(pow(max(N.y, 0.0), 60.0));
-        N.xz += detail(p.xz * DETAIL_SCALE).yz * clamp01(600.0 / t) * plateau * 0.3;
+        float plateau = saturate(pow(max(N.y, 0.0), 60.0));
+        N.xz += detail(p.xz * DETAIL_SCALE).yz * saturate(600.0 / t) * plateau * 0.3;
     }
     float roughness = min(1.0 - 0.15 * sand - 0.32 * snow.r + 0.1 * t, 1.0);
 
@@ -308,10 +275,13 @@ Shade shadePoint(vec3 ro, vec3 rd, float t, int object, float ground, vec3 N, fl
         albedo *= 0.5;
     }
 
-    float NdotL = max(dot(N, L), 0.01);
-    float NdotV = max(dot(N, V), 0.01);
-    float NdotH = max(dot(N, H), 0.01);
-    float VdotH = max(dot(V, H), 0.01);
+    // The sunlight is common_structureDirect's arithmetic, written out in this order: the
+    // call, which takes the sun's colour first, compiles here to a rounding that moves
+    // single pixels of the coast by a grey level.
+    float NdotL = max(dot(N, L), MIN_DOT);
+    float NdotV = max(dot(N, V), MIN_DOT);
+    float NdotH = max(dot(N, H), MIN_DOT);
+    float VdotH = max(dot(V, H), MIN_DOT);
     float F = Fresnel(VdotH, 0.0);
     float brdf = GGX(NdotL, NdotV, NdotH, roughness, F);
     float diffuse = NdotL * INV_PI * (1.0 - F);
@@ -325,7 +295,7 @@ Shade shadePoint(vec3 ro, vec3 rd, float t, int object, float ground, vec3 N, fl
     vec3 direct = diffuse * albedo + brdf * sun * NdotL;
 
     if (!water) {
-        float lit = clamp01(calcShadow(p + SHADOW_LIFT * N, L, 1.0 - quality, eyeDistance));
+        float lit = saturate(calcShadow(p + SHADOW_LIFT * N, L, 1.0 - quality, eyeDistance));
         return Shade(mix(indirect + lit * direct, sky, fog), common_windowDepth(p, u_WorldToClip), N, roughness, vec2(0.0));
     }
 

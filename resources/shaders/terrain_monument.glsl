@@ -12,11 +12,7 @@ TER_VERT
 layout(binding = 0) uniform sampler2D iChannel0;  // declared for the terrain pass; unused
 layout(binding = 1) uniform sampler2D texTiles;   // declared for the terrain pass; unused
 
-in vec2 UV;
-in vec3 rayOrigin;
-in vec3 rayDirection;
-
-GBUFFER_OUTPUTS
+TER_FRAG
 
 // The pulse bends the field: short steps keep the march on it. Shadow rays are lit once
 // they are COMMON_SHADOW_REACH (1000) away.
@@ -42,8 +38,6 @@ const float TOWER_ROUGHNESS = 0.5;
 const float MIN_DOT = 0.01;
 const float FOG_DENSITY = 0.3e-3;
 
-float clamp01(float x) { return clamp(x, 0.0, 1.0); }
-
 float fGround(vec3 p)
 {
     return p.y + 1.0;
@@ -53,7 +47,7 @@ float fBuild(vec3 p)
 {
     vec3 q = p;
     float pulse = fract(PULSE_RATE * u_ScreenSize.w);
-    q.y += PULSE_DROP * pulse * max(PULSE_MIN_WEIGHT, pow(clamp01(abs(q.x) / PULSE_WEIGHT_SPAN), 5.0));
+    q.y += PULSE_DROP * pulse * max(PULSE_MIN_WEIGHT, pow(saturate(abs(q.x) / PULSE_WEIGHT_SPAN), 5.0));
     q.y += PULSE_BOW * pulse * cos(0.004 * q.x - 1.0);
     return max(fBox(q - TOWER_CENTRE, TOWER_HALF_SIZE), -fBox(q - SLOT_CENTRE, SLOT_HALF_SIZE));
 }
@@ -97,16 +91,11 @@ void main()
         }
         float F;
         vec3 direct = common_structureDirect(N, rd, s, albedo, roughness, SUN, MIN_DOT, F);
-        float lit = clamp01(common_structureShadow(p, s, 0.0, COMMON_SHADOW_HARD_NEAR));
-        float fogAmount = clamp01(pow(t * FOG_DENSITY, 3.0));
+        float lit = saturate(common_structureShadow(p, s, 0.0, COMMON_SHADOW_HARD_NEAR));
+        float fogAmount = saturate(pow(t * FOG_DENSITY, 3.0));
         colour = mix(lit * direct, min(vec3(1.0), sky), fogAmount);
         depth = common_windowDepth(p, u_WorldToClip);
     }
-    out_Albedo = colour;
-    out_Specular = vec3(0.0, 1.0, 0.0);
-    out_Normal = 0.5 * N + 0.5;
-    out_RME = vec3(0.95, 0.0, 1.0);
-    out_AO = 1.0;
-    gl_FragDepth = depth;
+    common_writePreLit(colour, N, 0.95, depth);
 }
 #endif

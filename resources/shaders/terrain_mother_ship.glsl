@@ -6,11 +6,7 @@ TER_VERT
 #endif
 
 #ifdef FRAGMENT
-in vec2 UV;
-in vec3 rayOrigin;
-in vec3 rayDirection;
-
-GBUFFER_OUTPUTS
+TER_FRAG
 
 const float SUN_DISC_GAIN = 100.0;
 const float SUN_DISC_FALLOFF = 0.99991;  // keeps the disc small and its peak near 2.7
@@ -33,11 +29,7 @@ vec3 motherShipSky(vec3 rd, vec3 s)
 void main()
 {
     vec3 rd = normalize(rayDirection);
-    out_Albedo = motherShipSky(rd, u_SunDirection) + DITHER * common_hash12(gl_FragCoord.xy + u_ScreenSize.z);
-    out_Specular = vec3(0.0, 1.0, 0.0);
-    out_Normal = vec3(0.5, 1.0, 0.5);  // the sky has no surface: an upward normal
-    out_RME = vec3(1.0, 0.0, 1.0);
-    out_AO = 1.0;
-    gl_FragDepth = 1.0;
+    vec3 colour = motherShipSky(rd, u_SunDirection) + DITHER * common_hash12(gl_FragCoord.xy + u_ScreenSize.z);
+    common_writePreLit(colour, vec3(0.0, 1.0, 0.0), 1.0, 1.0);  // the sky has no surface: an upward normal
 }
 #endif

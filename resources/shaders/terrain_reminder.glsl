@@ -12,11 +12,7 @@ TER_VERT
 layout(binding = 0) uniform sampler2D iChannel0;  // bound by the terrain pass; not read here
 layout(binding = 1) uniform sampler2D texTiles;   // the tile texture the scene binds; not read here
 
-in vec2 UV;
-in vec3 rayOrigin;
-in vec3 rayDirection;
-
-GBUFFER_OUTPUTS
+TER_FRAG
 
 const StructureMarch MARCH = StructureMarch(5000.0, 150, 100.0, 0.05, COMMON_SHADOW_SOFT, 1);
 
@@ -28,8 +24,6 @@ const float ROUGHNESS = 0.1;
 const float MIN_DOT = 0.21;
 const float SKY_DIMMING = 0.1;
 const vec3 FOG_COLOUR = vec3(0.5, 0.7, 1.0);
-
-float saturate(float x) { return clamp(x, 0.0, 1.0); }
 
 float geometry(vec3 p)
 {
@@ -63,11 +57,6 @@ void main()
         depth = common_windowDepth(p, u_WorldToClip);
     }
 
-    out_Albedo = colour;
-    out_Specular = vec3(0.0, 1.0, 0.0);
-    out_Normal = 0.5 * N + 0.5;
-    out_RME = vec3(0.95, 0.0, 1.0);
-    out_AO = 1.0;
-    gl_FragDepth = depth;
+    common_writePreLit(colour, N, 0.95, depth);
 }
 #endif

@@ -13,11 +13,7 @@ TER_VERT
 layout(binding = 0) uniform sampler2D iChannel0;  // bound by the terrain pass; not read here
 layout(binding = 1) uniform sampler2D texTiles;   // bound by the terrain pass; not read here
 
-in vec2 UV;
-in vec3 rayOrigin;
-in vec3 rayDirection;
-
-GBUFFER_OUTPUTS
+TER_FRAG
 
 const int OBJECT_GROUND = 0;
 const int OBJECT_STRUCTURE = 1;
@@ -42,8 +38,6 @@ const float STRUCTURE_ALBEDO = 0.5;
 const float STRUCTURE_LIGHT = 0.007;
 const float MIN_DOT = 0.01;
 const float FOG_DENSITY = 0.3e-3;
-
-float saturate(float x) { return clamp(x, 0.0, 1.0); }
 
 float showTime() { return u_ScreenSize.z; }
 float realTime() { return u_ScreenSize.w; }
@@ -168,11 +162,6 @@ void main()
         depth = common_windowDepth(p, u_WorldToClip);
     }
 
-    out_Albedo = colour;
-    out_Specular = vec3(0.0, 1.0, 0.0);
-    out_Normal = 0.5 * N + 0.5;
-    out_RME = vec3(0.95, 0.0, 1.0);
-    out_AO = 1.0;
-    gl_FragDepth = depth;
+    common_writePreLit(colour, N, 0.95, depth);
 }
 #endif

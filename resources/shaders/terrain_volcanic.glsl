@@ -15,11 +15,7 @@ layout(location = 2) uniform float uDoor;
 layout(binding = 0) uniform sampler2D iChannel0;  // the baked height texture; the field is built here
 layout(binding = 1) uniform sampler2D texTiles;   // bound by the scene; the field needs no detail
 
-in vec2 UV;
-in vec3 rayOrigin;
-in vec3 rayDirection;
-
-GBUFFER_OUTPUTS
+TER_FRAG
 
 // Short steps: each samples the haze, lit through the shaft. Shadow rays that climb above
 // the rock's top (COMMON_SHADOW_CEILING, 800) are out in the sun. The haze's light is
@@ -60,8 +56,6 @@ const float OCCLUSION_LIFT = 5.0;
 const float OCCLUSION_STEP = 15.0;
 const float OCCLUSION_STEP_JITTER = 16.0;
 const int OCCLUSION_SAMPLES = 15;
-
-float clamp01(float x) { return clamp(x, 0.0, 1.0); }
 
 float fBuild(vec3 p)
 {
@@ -115,24 +109,19 @@ void main()
         N = common_structureNormal(p);
         float F;
         vec3 direct = common_structureDirect(N, rd, s, vec3(ALBEDO), ROUGHNESS, SUN, MIN_DOT, F);
-        float lit = clamp01(common_structureShadow(p + 0.1 * N, s, 0.0, COMMON_SHADOW_SOFT));
+        float lit = saturate(common_structureShadow(p + 0.1 * N, s, 0.0, COMMON_SHADOW_SOFT));
         float ao = common_structureOcclusion(p + OCCLUSION_LIFT * N, N,
                                              OCCLUSION_STEP + OCCLUSION_STEP_JITTER * common_hash(p),
                                              OCCLUSION_SAMPLES);
-        float occ = 0.05 + 0.2 * clamp01(0.2 + 0.01 * ao);
+        float occ = 0.05 + 0.2 * saturate(0.2 + 0.01 * ao);
         vec3 ambient = AMBIENT * occ * (1.0 - F);
-        float bounce = pow(clamp01(1.0 - BOUNCE_FALL * p.y), 4.0);
+        float bounce = pow(saturate(1.0 - BOUNCE_FALL * p.y), 4.0);
         vec3 indirect = ambient * ALBEDO * 2.0 * (1.0 + bounce);
         colour = indirect + lit * direct;
-        float haze = clamp01(pow(HAZE_GAIN * fog, HAZE_EXPONENT));
+        float haze = saturate(pow(HAZE_GAIN * fog, HAZE_EXPONENT));
         colour = min(vec3(1.0), mix(colour, HAZE_COLOUR, haze));
         depth = common_windowDepth(p, u_WorldToClip);
     }
-    out_Albedo = colour;
-    out_Specular = vec3(0.0, 1.0, 0.0);
-    out_Normal = 0.5 * N + 0.5;
-    out_RME = vec3(0.95, 0.0, 1.0);
-    out_AO = 1.0;
-    gl_FragDepth = depth;
+    common_writePreLit(colour, N, 0.95, depth);
 }
 #endif

@@ -17,19 +17,7 @@ layout(location = 9) uniform vec4 iResolution;
 layout(binding = 0) uniform sampler2D iChannel0;  // declared for the terrain units, not read
 layout(binding = 1) uniform sampler2D texTiles;   // declared for the terrain units, not read
 
-in vec2 UV;
-in vec3 rayOrigin;
-in vec3 rayDirection;
-
-layout(location = 0) out vec3 out_Albedo;
-layout(location = 1) out vec3 out_Specular;
-layout(location = 2) out vec3 out_Normal;
-layout(location = 3) out vec3 out_RME;
-layout(location = 4) out float out_AO;
-
-const int OBJECT_TERRAIN = 0;
-const int OBJECT_WATER = 1;
-const int OBJECT_SKY = 2;
+TER_FRAG
 
 const float SC = 250.0;
 const float CMAX = 400.0 * SC;  // far limit of the march
@@ -58,7 +46,6 @@ const vec2 RING_CENTRE = vec2(1000.0, 1000.0);
 const int MARCH_STEPS = 100;
 const float MARCH_PRECISION = 0.0025;
 const int REFINE_STEPS = 5;
-const float HALF_DEGREE = 0.00873;  // pi / 360: half a field-of-view degree in radians
 const int SHADOW_STEPS = 10;
 const float SHADOW_REACH = 800.0;
 const float SHADOW_LIFT = 0.1;
@@ -70,34 +57,14 @@ const float DETAIL_SCALE = 0.004;
 const vec3 AMBIENT = vec3(0.08, 0.08, 0.13);
 const float LAND_GAIN = 0.07;  // the land stays a dark shape against the sky
 const float SUN_GAIN = 10.0;
-const float INV_PI = 0.3183099;
+const float MIN_DOT = 0.01;
 const float FOG_EXPONENT = 1.67;
 const float FOG_DENSITY = 1e-8;
 const WaterLook WATER = WaterLook(0.5, 1.0, 6.0, 0.7);  // shore, light, wave gain, second band
 const float DITHER = 0.0039;
 
-float clamp01(float x) { return clamp(x, 0.0, 1.0); }
-
 // The clock of the land's motion: the show time, so the landscape follows the music.
 float landscapeTime() { return u_ScreenSize.z; }
-
-// What a point of the scene field is near: which object, the terrain normal there and the
-// terrain's own distance (for a water point: how far the sea floor lies below it).
-struct Probe {
-    int object;
-    vec3 normal;
-    float ground;
-};
-
-// Shaded surface: colour, window depth, output normal, roughness, and for water
-// w = (cosine of the view to the vertical, reflection strength before the Fresnel term).
-struct Shade {
-    vec3 colour;
-    float depth;
-    vec3 normal;
-    float roughness;
-    vec2 w;
-};
 
 // Fractional Brownian motion with derivatives, from the first amplitude and slope matrix
 // given; each octave first drifts along x by `drift` times sin(0.1 i).
@@ -183,12 +150,6 @@ float fTerrainDistance(vec3 p, float lodDistance)
     return groundDistance(p, landNoise(p.xz * HEIGHT_SCALE, TERRAIN_OCTAVES + 1 - dropped).x);
 }
 
-// Width of one pixel at distance t.
-float pixelFootprint(float t)
-{
-    return t * 2.0 * sin(uFOV * HALF_DEGREE) / iResolution.x;
-}
-
 // The view ray takes the detail its distance resolves, however far.
 float viewLodLimit(vec3 rd)
 {
@@ -208,14 +169,13 @@ Shade shadePoint(vec3 ro, vec3 rd, float t, int object, float ground, vec3 N, fl
     vec3 p = ro + t * rd;
     vec3 L = s;
     vec3 V = -rd;
-    vec3 H = normalize(L + V);
 
     // Broad light patches of a slow pattern; the rough slopes between the flat tops carry
     // fine ridges up close.
-    float plateau = clamp01(pow(max(N.y, 0.0), 20.0));
+    float plateau = saturate(pow(max(N.y, 0.0), 20.0));
     vec3 pattern = clamp(detail(p.xz * PATTERN_SCALE), 0.0, 1.0);
     if (quality == 1.0) {
-        N.xz += detail(p.xz * DETAIL_SCALE).yz * pattern.x * clamp01(100.0 / t) * clamp01(0.8 - 0.5 * plateau) * 0.8;
+        N.xz += detail(p.xz * DETAIL_SCALE).yz * pattern.x * saturate(100.0 / t) * saturate(0.8 - 0.5 * plateau) * 0.8;
         N = normalize(N);
     }
     float roughness = mix(1.0 - 0.5 * pattern.x, 0.45 * plateau, u_Choco);
@@ -228,23 +188,17 @@ Shade shadePoint(vec3 ro, vec3 rd, float t, int object, float ground, vec3 N, fl
         albedo *= 0.5;
     }
 
-    float NdotL = max(dot(N, L), 0.01);
-    float NdotV = max(dot(N, V), 0.01);
-    float NdotH = max(dot(N, H), 0.01);
-    float VdotH = max(dot(V, H), 0.01);
-    float F = Fresnel(VdotH, 0.0);
-    float brdf = GGX(NdotL, NdotV, NdotH, roughness, F);
-    float diffuse = NdotL * INV_PI * (1.0 - F);
     vec3 sun = common_suncolor(N, s) * SUN_GAIN;
     float eyeDistance = length(rayOrigin - p);
     float fog = clamp(pow(eyeDistance, FOG_EXPONENT) * FOG_DENSITY, 0.0, 1.0);
 
     vec3 ambient = AMBIENT * L.y * (2.0 + 8.0 * u_Choco);
     vec3 indirect = ambient * albedo;
-    vec3 direct = diffuse * albedo + brdf * sun * NdotL;
+    float F;
+    vec3 direct = common_structureDirect(N, rd, L, albedo, roughness, sun, MIN_DOT, F);
 
     if (!water) {
-        float lit = clamp01(calcShadow(p + SHADOW_LIFT * N, L, quality, eyeDistance));
+        float lit = saturate(calcShadow(p + SHADOW_LIFT * N, L, quality, eyeDistance));
         vec3 colour = mix(LAND_GAIN * (indirect + lit * direct), min(vec3(1.0), sky), fog);
         return Shade(colour, common_windowDepth(p, u_WorldToClip), N, roughness, vec2(0.0));
     }

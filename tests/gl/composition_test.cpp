@@ -102,7 +102,9 @@ protected:
     std::vector<float> albedo() {
         RenderTarget resolved = {};
         const TextureFormat format[] = {{GL_RGB16F, GL_RGB, GL_FLOAT, windowWidth, windowHeight}};
-        captureConsole([&] { createRenderTarget(&resolved, windowWidth, windowHeight, format, 1, false, false, -1); });
+        captureConsole([&] {
+            createRenderTarget(&resolved, {.width = windowWidth, .height = windowHeight, .formats = format});
+        });
         bindRenderTarget(&gbufferTarget, GL_READ_FRAMEBUFFER);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         bindRenderTarget(&resolved, GL_DRAW_FRAMEBUFFER);
@@ -166,11 +168,12 @@ TEST_F(Composition, WireEntriesStepThenDrawTheirTubes) {
     const WireBundle bundle = {left, right, 3, 5.0f};
     WireEntry entry = {};
     captureConsole([&] {
-        entry.wireSet = createWireSet(&bundle, 1);
-        entry.simulation = createWireSimulation("wires_standard.glsl", false, nullptr, false);
-        entry.renderer = createWireRenderer(wireGeometryBytes(entry.wireSet), 2.0f, kWireFogBlack);
+        entry = createWireEntry({.bundles = &bundle,
+                                 .bundleCount = 1,
+                                 .simulation = {.forceSource = "wires_standard.glsl"},
+                                 .fogType = kWireFogBlack,
+                                 .iterations = 20});
     });
-    entry.iterations = 20;
     Scene wired = {.wires = &entry, .wireCount = 1};
     const GLuint before = entry.wireSet->positionBuffer;
 

@@ -29,7 +29,7 @@ struct Dft3Pass {
     Dft3Pass() {
         buildProgram(&program, sourceListFromText(copyEmbeddedText("dft3.glsl", nullptr)), kProgramVertexFragment);
         const TextureFormat format = {GL_RGBA32F, GL_RGBA, GL_FLOAT, kBlock, kRows};
-        captureConsole([&] { createRenderTarget(&target, kBlock, kRows, &format, 1, false, false, -1); });
+        captureConsole([&] { createRenderTarget(&target, {.width = kBlock, .height = kRows, .formats = &format}); });
         glGenTextures(1, &input);
         glBindTexture(GL_TEXTURE_2D, input);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBlock, kRows, 0, GL_RGBA, GL_FLOAT, nullptr);

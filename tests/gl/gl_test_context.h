@@ -18,7 +18,7 @@ inline void ensureGlContext(int width = 160, int height = 90) {
     // then reports no info log, so compiler warnings would be seen by the first run only.
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     initConsoleStreams();
-    showWindow = createWindow(width, height, false);
+    showWindow = createWindow(width, height, kWindowed);
 }
 
 // The console log of `work` (the show writes it to standard error).

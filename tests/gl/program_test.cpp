@@ -11,7 +11,7 @@ const char* kGoodSource =
     "#ifdef VERTEX\nlayout(location=0) in vec3 in_Position;\nvoid main(){gl_Position=vec4(in_Position,1.0);}\n#endif\n"
     "#ifdef FRAGMENT\nout vec4 out_Colour;\nvoid main(){out_Colour=vec4(1.0);}\n#endif\n";
 
-ShaderProgram build(const char* source, int kind, std::string* console = nullptr) {
+ShaderProgram build(const char* source, ProgramKind kind, std::string* console = nullptr) {
     ShaderProgram program{};
     SourceList* list = sourceListFromText(source);
     const std::string printed = captureConsole([&] { buildProgram(&program, list, kind); });

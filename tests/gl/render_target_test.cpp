@@ -17,7 +17,10 @@ TEST(RenderTarget, FiveColoursAndDepthReportSixTexturesAndFiveDrawBuffers) {
     };
     RenderTarget gbuffer{};
     const std::string console =
-        captureConsole([&] { createRenderTarget(&gbuffer, 64, 32, formats, 6, true, false, -1); });
+        captureConsole([&] {
+            createRenderTarget(&gbuffer,
+                               {.width = 64, .height = 32, .formats = formats, .count = 6, .multisample = true});
+        });
     EXPECT_EQ(countOf(console, "FBO Texture: 0x"), 6);
     EXPECT_NE(console.find("FBO Texture: 0x881B, 64 x 32. Type: COLOR\r\n"), std::string::npos) << console;
     EXPECT_NE(console.find("FBO Texture: 0x8CAC, 64 x 32. Type: DEPTH\r\n"), std::string::npos) << console;
@@ -34,7 +37,14 @@ TEST(RenderTarget, FiveColoursAndDepthReportSixTexturesAndFiveDrawBuffers) {
     const TextureFormat forward[] = {{GL_RGBA32F, GL_RGBA, GL_FLOAT, 64, 32},
                                      {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 64, 32}};
     RenderTarget borrower{};
-    captureConsole([&] { createRenderTarget(&borrower, 64, 32, forward, 2, true, false, depthTexture(&gbuffer)); });
+    captureConsole([&] {
+        createRenderTarget(&borrower, {.width = 64,
+                                       .height = 32,
+                                       .formats = forward,
+                                       .count = 2,
+                                       .multisample = true,
+                                       .sharedDepth = depthTexture(&gbuffer)});
+    });
     EXPECT_EQ(borrower.textures[1], gbuffer.textures[5]);
     GLint attached = 0;
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
@@ -47,7 +57,8 @@ TEST(RenderTarget, DepthOnlyTargetDrawsToNoColourBuffer) {
     ensureGlContext();
     const TextureFormat depth[] = {{GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 128, 128}};
     RenderTarget target{};
-    const std::string console = captureConsole([&] { createRenderTarget(&target, 128, 128, depth, 1, false, false, -1); });
+    const std::string console =
+        captureConsole([&] { createRenderTarget(&target, {.width = 128, .height = 128, .formats = depth}); });
     EXPECT_EQ(console.find("draw buffers"), std::string::npos);
     GLint drawBuffer = -1;
     glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
@@ -59,7 +70,7 @@ TEST(RenderTarget, IndexErrorsDepthLookupAndMisplacedDepth) {
     ensureGlContext();
     const TextureFormat colour[] = {{GL_RGB16F, GL_RGB, GL_FLOAT, 16, 16}, {GL_R32F, GL_RED, GL_FLOAT, 16, 16}};
     RenderTarget target{};
-    captureConsole([&] { createRenderTarget(&target, 16, 16, colour, 2, false, false, -1); });
+    captureConsole([&] { createRenderTarget(&target, {.width = 16, .height = 16, .formats = colour, .count = 2}); });
     EXPECT_EQ(depthTexture(&target), -1);
     EXPECT_EQ(texture(&target, 1), target.textures[1]);
     uint32_t result = 1;
@@ -70,7 +81,8 @@ TEST(RenderTarget, IndexErrorsDepthLookupAndMisplacedDepth) {
     const TextureFormat depthFirst[] = {{GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 16, 16},
                                         {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 16, 16}};
     RenderTarget odd{};
-    const std::string console = captureConsole([&] { createRenderTarget(&odd, 16, 16, depthFirst, 2, false, false, -1); });
+    const std::string console = captureConsole(
+        [&] { createRenderTarget(&odd, {.width = 16, .height = 16, .formats = depthFirst, .count = 2}); });
     EXPECT_NE(console.find("Depth component not last in format list\r\n"), std::string::npos) << console;
     EXPECT_EQ(odd.attachments[1], GLenum(GL_COLOR_ATTACHMENT0));
 }
@@ -79,7 +91,8 @@ TEST(RenderTarget, MipmapsOnMipmappedAndMultisampledTargets) {
     ensureGlContext();
     const TextureFormat bright[] = {{GL_RGB16F, GL_RGB, GL_FLOAT, 64, 64}};
     RenderTarget target{};
-    captureConsole([&] { createRenderTarget(&target, 64, 64, bright, 1, false, true, -1); });
+    captureConsole(
+        [&] { createRenderTarget(&target, {.width = 64, .height = 64, .formats = bright, .mipmaps = true}); });
     GLint minFilter = 0;
     glBindTexture(GL_TEXTURE_2D, target.textures[0]);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
@@ -87,7 +100,10 @@ TEST(RenderTarget, MipmapsOnMipmappedAndMultisampledTargets) {
     EXPECT_EQ(captureConsole([&] { generateMipmaps(&target); }), "");
 
     RenderTarget multisampled{};
-    captureConsole([&] { createRenderTarget(&multisampled, 64, 64, bright, 1, true, true, -1); });
+    captureConsole([&] {
+        createRenderTarget(&multisampled,
+                           {.width = 64, .height = 64, .formats = bright, .multisample = true, .mipmaps = true});
+    });
     EXPECT_EQ(captureConsole([&] { generateMipmaps(&multisampled); }), "");
 }
 
@@ -95,7 +111,7 @@ TEST(RenderTarget, MipmapsOnATargetWithoutThemAreFatal) {
     ensureGlContext();
     const TextureFormat plain[] = {{GL_RGB16F, GL_RGB, GL_FLOAT, 16, 16}};
     RenderTarget target{};
-    captureConsole([&] { createRenderTarget(&target, 16, 16, plain, 1, false, false, -1); });
+    captureConsole([&] { createRenderTarget(&target, {.width = 16, .height = 16, .formats = plain}); });
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     const pid_t child = fork();

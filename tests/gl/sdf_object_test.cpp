@@ -10,6 +10,7 @@
 #include "sdf_test_shape.h"
 #include "view/camera.h"
 #include "view/frame_state.h"
+#include "view/frame_targets.h"
 #include "view/show_variables.h"
 
 #include <cmath>
@@ -30,17 +31,7 @@ protected:
     void SetUp() override {
         ensureGlContext();
         if (!frameState.commonBuffer) createCommonBuffer();
-        if (!target.framebuffer) {
-            const TextureFormat formats[] = {
-                {GL_RGB16F, GL_RGB, GL_FLOAT, kSize, kSize},
-                {GL_R11F_G11F_B10F, GL_RGB, GL_FLOAT, kSize, kSize},
-                {GL_RGB16F, GL_RGB, GL_HALF_FLOAT, kSize, kSize},
-                {GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, kSize, kSize},
-                {GL_R16F, GL_RED, GL_HALF_FLOAT, kSize, kSize},
-                {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, kSize, kSize},
-            };
-            captureConsole([&] { createRenderTarget(&target, kSize, kSize, formats, 6, false, false, -1); });
-        }
+        if (!target.framebuffer) captureConsole([&] { createGBuffer(&target, kSize, kSize, kGBufferOneSample); });
         captureConsole([&] { createSdfObject(&sphere, 2, "empty_sdf.glsl", 150, 1.0f, "bounded_sdf_render.glsl"); });
         buildSdfProgramFromText(&sphere, testSphereShape());
         ASSERT_TRUE(sphere.program && sphere.program->linked);

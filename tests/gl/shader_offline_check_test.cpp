@@ -33,12 +33,12 @@ namespace {
 
 struct RecordedProgram {
     std::vector<std::string> texts;  // the list's own texts, without the two reserved slots
-    int kind;
+    ProgramKind kind;
 };
 
 std::vector<RecordedProgram> g_recorded;
 
-void recordBuild(const SourceList* list, int kind) {
+void recordBuild(const SourceList* list, ProgramKind kind) {
     RecordedProgram program{{}, kind};
     for (int i = 2; i < list->count; ++i) program.texts.emplace_back(list->texts[i] ? list->texts[i] : "");
     g_recorded.push_back(program);
@@ -49,11 +49,10 @@ struct Stage {
     const char* validatorName;
 };
 
-std::vector<Stage> stagesOf(int kind) {
-    const Stage vertex{"#define VERTEX\n", "vert"}, geometry{"#define GEOMETRY\n", "geom"},
-        fragment{"#define FRAGMENT\n", "frag"}, compute{"#define COMPUTE\n", "comp"};
+std::vector<Stage> stagesOf(ProgramKind kind) {
+    const Stage vertex{"#define VERTEX\n", "vert"}, fragment{"#define FRAGMENT\n", "frag"},
+        compute{"#define COMPUTE\n", "comp"};
     if (kind == kProgramCompute) return {compute};
-    if (kind == kProgramVertexGeometryFragment) return {vertex, geometry, fragment};
     return {vertex, fragment};
 }
 
@@ -176,7 +175,7 @@ struct IncludeCombination {
     const char* role;
     std::vector<const char*> includes;  // embedded files, in list order
     std::vector<const char*> sources;   // texts after them
-    int kind;
+    ProgramKind kind;
 };
 
 // The includes of a bounded SDF object's program followed by `sources`.
@@ -247,7 +246,7 @@ constexpr size_t kWirePrograms = std::size(kWireForceSources) + 2;  // and the g
 
 void buildWirePrograms() {
     for (const char* source : kWireForceSources) {
-        const WireSimulation* simulation = createWireSimulation(source, false, nullptr, true);
+        const WireSimulation* simulation = createWireSimulation({.forceSource = source, .usesCentres = true});
         EXPECT_TRUE(simulation->program.linked) << source;
     }
     const WireRenderer* renderer = createWireRenderer(0, 2.0f, kWireFogSky);

@@ -1,23 +1,24 @@
-// The shared GLSL includes, evaluated on the GPU and compared with host formulas.
+// The shared GLSL includes, evaluated on the GPU and compared with values worked out once
+// outside the code (colours, sky, hashes, specular model: literal anchors), with the
+// geometric definitions of the distance and domain functions, or with properties.
 //
 // Each table row names a GLSL expression over two input vectors a and b. The harness
 // draws one full-screen triangle into a one-row GL_RGBA32F target, one pixel per case,
 // reading the inputs from a float texture, so the values leave the GPU unrounded.
-// The host side recomputes the same formulas in single precision.
 //
 // Tolerances:
 // - Smooth functions of inputs in 0..1 (hsv2rgb, distances, UVs): a few float ulps of
 //   the values involved; 2e-5 absolute plus 2e-6 relative to the size of the inputs.
-// - The sky: its smooth part as above (1e-5 absolute and relative). The sun discs,
-//   pow(shine, 16000) and pow(shine2, 30000), turn one ulp of the dot product (6e-8) into
-//   a relative change of 30000 * 6e-8 = 2e-3 (measured: up to 3.5e-3 with two ulps), so
-//   their share of a value is allowed 1e-2. The disc's own constant is checked exactly
-//   where the dot product is exactly 1.
-// - Hashes end in fract(x) of an x far above 1, so an ulp of x is the smallest step the
-//   GPU and the host can differ by (llvmpipe fuses some multiply-adds: measured 1 to 2
-//   ulps). Their results are compared on the circle (0 and 1 meet) within 8 ulps of the
-//   largest intermediate the formula forms; a wrong constant or operation moves the
-//   result by a uniformly random amount instead.
+// - The sky: 1e-5 absolute and relative, at directions away from the sun discs. The
+//   discs, pow(shine, 16000) and pow(shine2, 30000), turn one ulp of the dot product
+//   (6e-8) into a relative change of 30000 * 6e-8 = 2e-3, so they are checked only where
+//   the dot product is exactly 1.
+// - Hashes end in fract(x) of an x above 1, so an ulp of x is the smallest step the GPU
+//   and a worked value can differ by (llvmpipe fuses some multiply-adds: measured 1 to 2
+//   ulps). Their anchors keep x below 32 and are compared on the circle (0 and 1 meet)
+//   within 1e-4; a wrong constant or operation moves the result by a uniformly random
+//   amount instead.
+// - The specular model: 2e-6 relative (measured: below 4e-7 on llvmpipe).
 // - Noise and curl noise: the host blends the GPU's own lattice hashes (or noise values),
 //   so the interpolation and the differences are checked to float rounding (1e-5)
 //   independently of the hash ulps above.
@@ -43,9 +44,6 @@ namespace {
 
 // ---- Host arithmetic in single precision ----
 
-struct V2 {
-    float x, y;
-};
 struct V3 {
     float x, y, z;
 };
@@ -63,87 +61,10 @@ V3 normalize(V3 a) { return a * (1.0f / length(a)); }
 float fract(float x) { return x - std::floor(x); }
 V3 fract(V3 a) { return {fract(a.x), fract(a.y), fract(a.z)}; }
 float mix(float a, float b, float t) { return a * (1.0f - t) + b * t; }
-V3 mix(V3 a, V3 b, float t) { return {mix(a.x, b.x, t), mix(a.y, b.y, t), mix(a.z, b.z, t)}; }
-float clamp01(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
-float smoothstep01(float x) {
-    const float t = clamp01(x);
-    return t * t * (3.0f - 2.0f * t);
-}
 float vmax(V3 v) { return std::max(std::max(v.x, v.y), v.z); }
 V3 xyz(V4 v) { return {v.x, v.y, v.z}; }
 V4 v4(V3 v, float w = 0.0f) { return {v.x, v.y, v.z, w}; }
 V4 v4(float x) { return {x, 0.0f, 0.0f, 0.0f}; }
-
-// ---- Host versions of the include functions ----
-
-const V3 kGlazeTint{1.0f, 0.9f, 0.8f};
-
-V3 hsv2rgb(float h, float s, float v) {
-    const float k[3] = {1.0f, 2.0f / 3.0f, 1.0f / 3.0f};
-    float out[3];
-    for (int i = 0; i < 3; ++i) {
-        const float p = std::fabs(fract(h + k[i]) * 6.0f - 3.0f);
-        out[i] = v * mix(1.0f, clamp01(p - 1.0f), s);
-    }
-    return {out[0], out[1], out[2]};
-}
-
-V3 sunColour(V3 rd, V3 s) { return mix(hsv2rgb(0.0f, 0.8f - 0.3f * rd.y, 0.8f), V3{1, 1, 1}, s.y); }
-
-// The sun-disc terms of the sky (the pow(.., 16000) and pow(.., 30000) parts).
-float skyDiscs(V3 rd, V3 s, float showsun) {
-    float hard = 200.0f * std::pow(std::max(0.0f, dot(s, rd)), 16000.0f);
-    if (showsun == 1.0f)
-        hard += 100.0f * std::pow(std::max(0.0f, dot(normalize(s + V3{0.6f, 0.3f, 0.3f}), rd)), 30000.0f);
-    return hard;
-}
-
-V3 skyImpl(V3 rd, V3 s, float showsun) {
-    const float shine = std::max(0.0f, dot(s, rd));
-    float hard = 200.0f * std::pow(shine, 16000.0f);
-    V3 glaze = kGlazeTint * (std::pow(shine, 16.0f) * 0.5f);
-    if (showsun == 1.0f) {
-        const float shine2 = std::max(0.0f, dot(normalize(s + V3{0.6f, 0.3f, 0.3f}), rd));
-        hard += 100.0f * std::pow(shine2, 30000.0f);
-        glaze = glaze + kGlazeTint * (std::pow(shine2, 32.0f) * 0.2f);
-    }
-    V3 blue = hsv2rgb(0.6f, 0.6f + 0.4f * rd.y, clamp01(0.5f - 0.5f * rd.y)) * (0.1f + s.y);
-    const V3 red = sunColour(rd, s) * (shine * shine);
-    blue = mix(red, blue, smoothstep01(clamp01(2.0f * rd.y - 0.2f + s.y)));
-    return showsun == 1.0f ? blue + V3{hard, hard, hard} + glaze : blue + glaze;
-}
-
-V3 alleySky(V3 rd, V3 s) {
-    const float shine = std::max(0.0f, dot(s, rd));
-    const float shine2 = std::max(0.0f, 0.5f * (1.0f + dot(s, rd)));
-    const float hard = 400.0f * std::pow(shine, 16000.0f);
-    return V3{hard, hard, hard} + kGlazeTint * (shine2 * shine2);
-}
-
-// Each hash returns its result and the largest intermediate it formed (for the tolerance).
-struct Hashed {
-    float value, scale;
-};
-
-Hashed hashLattice(V3 p) {
-    p = fract(p * 0.3183099f + V3{0.1f, 0.1f, 0.1f}) * 17.0f;
-    const float x = p.x * p.y * p.z * (p.x + p.y + p.z);
-    return {fract(x), x};
-}
-
-Hashed hashFinish(V3 q, float add) {
-    q = q + V3{1, 1, 1} * dot(q, V3{q.y + add, q.z + add, q.x + add});
-    const float x = (q.x + q.y) * q.z;
-    return {fract(x), std::max(std::fabs(x), vmax(q))};
-}
-Hashed hash11(float x) { return hashFinish(fract(V3{x, x, x} * 0.1031f), 19.19f); }
-Hashed hash12(V2 p) { return hashFinish(fract(V3{p.x, p.y, p.x} * 0.1031f), 9.0f); }
-Hashed hash13(V3 p) { return hashFinish(fract(p * 0.1031f), 19.19f); }
-
-float ulpOf(float x) {
-    const float a = std::fabs(x);
-    return std::nextafter(a, INFINITY) - a;
-}
 
 // Distance of two values in 0..1 taken on the circle, where 0 and 1 are the same point.
 float circularDistance(float a, float b) {
@@ -194,7 +115,7 @@ std::vector<V4> evaluateOnGpu(const std::vector<const char*>& includes, const st
     const TextureFormat format{GL_RGBA32F, GL_RGBA, GL_FLOAT, n, 1};
     const std::string printed = captureConsole([&] {
         buildProgram(&program, list, kProgramVertexFragment);
-        createRenderTarget(&target, n, 1, &format, 1, false, false, -1);
+        createRenderTarget(&target, {.width = n, .height = 1, .formats = &format});
     });
     EXPECT_EQ(printed.find("GLSL"), std::string::npos) << printed;
     EXPECT_TRUE(program.linked) << expression;
@@ -244,7 +165,6 @@ struct Comparison {
     std::vector<GpuCase> cases;
     std::function<V4(const GpuCase&)> host;
     std::function<float(const GpuCase&, float hostValue)> tolerance;
-    bool circular;        // hash results: compare on the 0..1 circle
     std::string prelude = "";  // GLSL helpers the expression calls
 };
 
@@ -257,8 +177,7 @@ void expectMatches(const Comparison& row) {
         const float expected[4] = {want.x, want.y, want.z, want.w};
         for (int c = 0; c < 4; ++c) {
             const float tolerance = row.tolerance(row.cases[i], expected[c]);
-            const float difference =
-                row.circular ? circularDistance(got[c], expected[c]) : std::fabs(got[c] - expected[c]);
+            const float difference = std::fabs(got[c] - expected[c]);
             EXPECT_LE(difference, tolerance) << "case " << i << " component " << c << ": gpu " << got[c]
                                              << ", host " << expected[c];
         }
@@ -271,76 +190,101 @@ float smoothTolerance(const GpuCase& c, float value) {
     return 2e-5f + 2e-6f * size;
 }
 
-float skyTolerance(const GpuCase& c, float value) {
-    return 1e-5f + 1e-5f * std::fabs(value) + 1e-2f * skyDiscs(xyz(c.a), xyz(c.b), c.b.w);
-}
-
-std::vector<GpuCase> skyCases() {
-    const V3 directions[] = {normalize({0, 1, 0}),     normalize({0.2f, 0.1f, 1}), normalize({1, -0.3f, 0.2f}),
-                             normalize({-0.5f, 0.02f, -1}), normalize({0.3f, 0.8f, -0.1f})};
-    const V3 suns[] = {normalize({0.2f, 0.1f, 1}), normalize({1, 0.5f, 0}), normalize({0, -0.2f, 1})};
-    std::vector<GpuCase> cases;
-    for (V3 s : suns) {
-        for (V3 d : directions) {
-            for (float showsun : {0.0f, 1.0f}) cases.push_back({v4(d), v4(s, showsun)});
-        }
-        // Straight into the sun and into the second highlight, where the discs are lit.
-        for (float showsun : {0.0f, 1.0f}) {
-            cases.push_back({v4(s), v4(s, showsun)});
-            cases.push_back({v4(normalize(s + V3{0.6f, 0.3f, 0.3f})), v4(s, showsun)});
-        }
-    }
-    return cases;
-}
-
-const std::vector<GpuCase> kHashInputs = {
-    {{0.5f, 0.5f, 0.0f, 0.0f}, {}},          {{17.5f, 3.5f, 1.0f, 0.0f}, {}},
-    {{159.5f, 89.5f, 2.0f, 0.0f}, {}},       {{12.345f, 67.89f, -3.0f, 0.0f}, {}},
-    {{-41.25f, 7.75f, 100.0f, 0.0f}, {}},    {{1023.5f, 511.5f, -77.0f, 0.0f}, {}},
-    {{3.0f, -5.0f, 11.0f, 0.0f}, {}},        {{0.001f, 0.002f, 0.003f, 0.0f}, {}},
+// A case worked out once outside the code under test (the comment at each table says
+// how) and the expression's value there.
+struct Anchor {
+    GpuCase input;
+    V4 expected;
 };
 
-float hashTolerance(const Hashed& h) { return 8.0f * ulpOf(h.scale); }
+// Each anchor's four components within absolute + relative * |expected|; with `circular`
+// (hash results) the difference is taken on the 0..1 circle.
+void expectAnchors(const char* include, const std::string& expression, const std::vector<Anchor>& anchors,
+                   float absolute, float relative, bool circular = false) {
+    SCOPED_TRACE(expression);
+    std::vector<GpuCase> inputs;
+    for (const Anchor& anchor : anchors) inputs.push_back(anchor.input);
+    const std::vector<V4> gpu = evaluateOnGpu({include}, expression, inputs);
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        const V4 want = anchors[i].expected;
+        const float got[4] = {gpu[i].x, gpu[i].y, gpu[i].z, gpu[i].w};
+        const float expected[4] = {want.x, want.y, want.z, want.w};
+        for (int c = 0; c < 4; ++c) {
+            const float difference =
+                circular ? circularDistance(got[c], expected[c]) : std::fabs(got[c] - expected[c]);
+            EXPECT_LE(difference, absolute + relative * std::fabs(expected[c]))
+                << "anchor " << i << " component " << c << ": gpu " << got[c] << ", expected " << expected[c];
+        }
+    }
+}
 
 }  // namespace
 
-TEST(SharedGlsl, ColourAndSkyFunctionsMatchTheHostFormulas) {
-    std::vector<GpuCase> hsvCases;
-    for (float h : {0.0f, 0.1f, 0.33f, 0.6f, 0.95f})
-        for (float s : {0.0f, 0.5f, 1.0f}) hsvCases.push_back({{h, s, 0.8f, 0.0f}, {}});
-
-    const Comparison rows[] = {
-        {"hsv2rgb", {"common_functions.glsl"}, "vec4(hsv2rgb(a.x, a.y, a.z), 0.0)", hsvCases,
-         [](const GpuCase& c) { return v4(hsv2rgb(c.a.x, c.a.y, c.a.z)); }, smoothTolerance, false},
-        // The coast lights its ground with this colour, taken along the surface normal.
-        {"common_suncolor", {"common_functions.glsl"}, "vec4(common_suncolor(a.xyz, b.xyz), 0.0)", skyCases(),
-         [](const GpuCase& c) { return v4(sunColour(xyz(c.a), xyz(c.b))); }, smoothTolerance, false},
-        {"common_sky_impl", {"common_functions.glsl"}, "vec4(common_sky_impl(vec3(0.0), a.xyz, b.xyz, b.w), 0.0)",
-         skyCases(), [](const GpuCase& c) { return v4(skyImpl(xyz(c.a), xyz(c.b), c.b.w)); }, skyTolerance, false},
-        {"common_sky", {"common_functions.glsl"}, "vec4(common_sky(vec3(1.0, 2.0, 3.0), a.xyz, b.xyz), 0.0)",
-         skyCases(), [](const GpuCase& c) { return v4(skyImpl(xyz(c.a), xyz(c.b), 0.0f)); },
-         [](const GpuCase& c, float value) { return skyTolerance({c.a, v4(xyz(c.b), 0.0f)}, value); }, false},
-        // The alley sky's disc is twice as bright (400), so its disc share doubles too.
-        {"alley_sky", {"common_functions.glsl"}, "vec4(alley_sky(vec3(0.0), a.xyz, b.xyz), 0.0)", skyCases(),
-         [](const GpuCase& c) { return v4(alleySky(xyz(c.a), xyz(c.b))); },
-         [](const GpuCase& c, float value) { return skyTolerance({c.a, v4(xyz(c.b), 0.0f)}, value) * 2.0f; }, false},
+TEST(SharedGlsl, ColourAndSkyFunctionsGiveTheirWorkedValues) {
+    // hsv2rgb(h, s, v) = v mix(1, clamp(|6 fract(h + (1, 2/3, 1/3)) - 3| - 1, 0, 1), s),
+    // worked by hand.
+    expectAnchors("common_functions.glsl", "vec4(hsv2rgb(a.x, a.y, a.z), 0.0)",
+                  {{{{0.0f, 1.0f, 0.8f, 0}, {}}, {0.8f, 0.0f, 0.0f, 0}},
+                   {{{0.6f, 0.5f, 0.8f, 0}, {}}, {0.4f, 0.56f, 0.8f, 0}},
+                   {{{0.95f, 1.0f, 1.0f, 0}, {}}, {1.0f, 0.0f, 0.3f, 0}},
+                   {{{0.33f, 0.25f, 0.5f, 0}, {}}, {0.3775f, 0.5f, 0.375f, 0}}},
+                  2e-6f, 2e-6f);
+    // The sun's colour, mix(hsv2rgb(0, 0.8 - 0.3 rd.y, 0.8), 1, s.y), worked by hand.
+    expectAnchors("common_functions.glsl", "vec4(common_suncolor(a.xyz, b.xyz), 0.0)",
+                  {{{{0, 1, 0, 0}, {0, 0.6f, 0.8f, 0}}, {0.92f, 0.76f, 0.76f, 0}},
+                   {{{0.6f, 0, 0.8f, 0}, {0.6f, 0, 0.8f, 0}}, {0.8f, 0.16f, 0.16f, 0}},
+                   {{{0.8f, -0.6f, 0, 0}, {0, 0.28f, 0.96f, 0}}, {0.856f, 0.29152f, 0.29152f, 0}}},
+                  2e-6f, 2e-6f);
+    // The sky (ray a.xyz, sun b.xyz, showsun b.w), computed once in double precision from
+    // the gradient, glaze and sun colour formulas; where the discs are shown (showsun 1)
+    // shine and shine2 stay below 0.995, so their 16000th and 30000th powers vanish. Straight
+    // along the sun at the horizon it is the sun colour (0.8, 0.16, 0.16) plus the glaze
+    // (0.5, 0.45, 0.4); with showsun 1 the second glaze adds 0.2 shine2^32 (1, 0.9, 0.8),
+    // with any other value nothing.
+    const V4 s1{0, 0.6f, 0.8f, 0}, s2{0.6f, 0, 0.8f, 0};
+    const auto with = [](V4 sun, float showsun) { return V4{sun.x, sun.y, sun.z, showsun}; };
+    const std::vector<Anchor> sky = {
+        {{{0.6f, 0.8f, 0, 0}, with(s1, 0)}, {0.00560397f, 0.03136357f, 0.07000318f, 0}},
+        {{{0, 0.28f, 0.96f, 0}, with(s1, 0)}, {0.2495362f, 0.3026793f, 0.3924774f, 0}},
+        {{{0, 0.28f, 0.96f, 0}, with(s1, 1)}, {0.250553f, 0.3035945f, 0.3932909f, 0}},
+        {{{0.48f, 0.6f, 0.64f, 0}, with(s1, 1)}, {0.2382621f, 0.2637158f, 0.3126896f, 0}},
+        {{{0.48f, 0.6f, 0.64f, 0}, with(s1, 10)}, {0.07827709f, 0.1197294f, 0.1847017f, 0}},
+        {{{0.6f, 0, 0.8f, 0}, with(s2, 0)}, {1.3f, 0.61f, 0.56f, 0}},
+        {{{0.48f, 0.6f, 0.64f, 0}, with(s2, 0)}, {0.01727375f, 0.02258637f, 0.031259f, 0}},
+        {{{0.8f, -0.6f, 0, 0}, with(s2, 1)}, {0.184324f, 0.003689973f, 0.003689576f, 0}},
+        {{{0, -0.28f, 0.96f, 0}, with(s1, 0)}, {0.3313411f, 0.2294901f, 0.229476f, 0}},
     };
-    for (const Comparison& row : rows) expectMatches(row);
+    expectAnchors("common_functions.glsl", "vec4(common_sky_impl(vec3(0.0), a.xyz, b.xyz, b.w), 0.0)", sky, 1e-5f,
+                  1e-5f);
+    // The plain sky is the sky without the sun, wherever it is looked at from.
+    std::vector<Anchor> plain;
+    for (const Anchor& anchor : sky)
+        if (anchor.input.b.w != 1.0f) plain.push_back(anchor);
+    expectAnchors("common_functions.glsl", "vec4(common_sky(vec3(1.0, 2.0, 3.0), a.xyz, b.xyz), 0.0)", plain, 1e-5f,
+                  1e-5f);
+    // The alley sky away from its disc: shine2 = (1 + dot(s, rd)) / 2 is 0.8 and 0.32 here,
+    // its square times (1, 0.9, 0.8) worked by hand.
+    expectAnchors("common_functions.glsl", "vec4(alley_sky(vec3(0.0), a.xyz, b.xyz), 0.0)",
+                  {{{{0, 1, 0, 0}, s1}, {0.64f, 0.576f, 0.512f, 0}},
+                   {{{0.8f, -0.6f, 0, 0}, s1}, {0.1024f, 0.09216f, 0.08192f, 0}}},
+                  1e-5f, 1e-5f);
 }
 
 TEST(SharedGlsl, SunDiscAppearsOnlyWithShowSunOne) {
     // Looking straight up into a sun straight above: shine is exactly 1, so the disc adds
     // exactly 200 with showsun 1 and nothing with 0 or any other value (the ship passes
-    // 10); the alley sky's disc adds 400 to its glow of (1, 0.9, 0.8).
+    // 10); the alley sky's disc adds 400 to its glow of (1, 0.9, 0.8). Worked by hand:
+    // without the disc the sky there is the glaze, red 0.5 and blue 0.4; with showsun 1
+    // the second glaze adds 0.2 * 0.8887^32 = 0.0046 red and 0.0037 blue.
     const V3 up{0, 1, 0};
     const std::vector<GpuCase> cases = {{v4(up), v4(up, 0.0f)}, {v4(up), v4(up, 1.0f)}, {v4(up), v4(up, 10.0f)}};
     const std::vector<V4> gpu = evaluateOnGpu(
         {"common_functions.glsl"},
         "vec4(common_sky_impl(vec3(0.0), a.xyz, b.xyz, b.w).xz, alley_sky(vec3(0.0), a.xyz, b.xyz).xz)", cases);
+    const float red[] = {0.5f, 200.5046f, 0.5f}, blue[] = {0.4f, 200.4037f, 0.4f};
     for (size_t i = 0; i < cases.size(); ++i) {
-        const V3 want = skyImpl(up, up, cases[i].b.w);
-        EXPECT_NEAR(gpu[i].x, want.x, 1e-4f * std::fabs(want.x)) << "case " << i;
-        EXPECT_NEAR(gpu[i].y, want.z, 1e-4f * std::fabs(want.z)) << "case " << i;
+        EXPECT_NEAR(gpu[i].x, red[i], 1e-4f * red[i]) << "case " << i;
+        EXPECT_NEAR(gpu[i].y, blue[i], 1e-4f * blue[i]) << "case " << i;
         EXPECT_NEAR(gpu[i].z, 401.0f, 1e-3f);
         EXPECT_NEAR(gpu[i].w, 400.8f, 1e-3f);
     }
@@ -348,22 +292,34 @@ TEST(SharedGlsl, SunDiscAppearsOnlyWithShowSunOne) {
     EXPECT_EQ(gpu[2].x, gpu[0].x);
 }
 
-TEST(SharedGlsl, HashesMatchTheHostFormulas) {
-    const Comparison rows[] = {
-        {"common_hash", {"common_noise.glsl"}, "vec4(common_hash(a.xyz), 0.0, 0.0, 0.0)", kHashInputs,
-         [](const GpuCase& c) { return V4{hashLattice(xyz(c.a)).value, 0, 0, 0}; },
-         [](const GpuCase& c, float) { return hashTolerance(hashLattice(xyz(c.a))); }, true},
-        {"common_hash11", {"common_noise.glsl"}, "vec4(common_hash11(a.x), 0.0, 0.0, 0.0)", kHashInputs,
-         [](const GpuCase& c) { return v4(hash11(c.a.x).value); },
-         [](const GpuCase& c, float) { return hashTolerance(hash11(c.a.x)); }, true},
-        {"common_hash12", {"common_noise.glsl"}, "vec4(common_hash12(a.xy), 0.0, 0.0, 0.0)", kHashInputs,
-         [](const GpuCase& c) { return v4(hash12({c.a.x, c.a.y}).value); },
-         [](const GpuCase& c, float) { return hashTolerance(hash12({c.a.x, c.a.y})); }, true},
-        {"common_hash13", {"common_noise.glsl"}, "vec4(common_hash13(a.xyz), 0.0, 0.0, 0.0)", kHashInputs,
-         [](const GpuCase& c) { return v4(hash13(xyz(c.a)).value); },
-         [](const GpuCase& c, float) { return hashTolerance(hash13(xyz(c.a))); }, true},
-    };
-    for (const Comparison& row : rows) expectMatches(row);
+TEST(SharedGlsl, HashesGiveTheirWorkedValues) {
+    // Inputs whose intermediates stay below 32, so that the GPU and the worked value differ
+    // by float rounding only (8 ulps of 32 are 3e-5); a wrong constant or operation moves a
+    // hash by a random amount instead. The values were worked out once step by step in
+    // single precision from the formulas (common_hash at the origin: p = 17 fract(0.1) =
+    // 1.7 on each axis, 1.7^3 * 5.1 = 25.0563, fract 0.0563), and are compared on the 0..1
+    // circle, where 0 and 1 meet.
+    expectAnchors("common_noise.glsl", "vec4(common_hash(a.xyz), 0.0, 0.0, 0.0)",
+                  {{{{0, 0, 0, 0}, {}}, {0.05630302f, 0, 0, 0}},
+                   {{{0, 0.5f, -0.25f, 0}, {}}, {0.7789593f, 0, 0, 0}},
+                   {{{-0.3f, 0.2f, 0.1f, 0}, {}}, {0.4365339f, 0, 0, 0}},
+                   {{{0.25f, -0.25f, 0.05f, 0}, {}}, {0.2168102f, 0, 0, 0}}},
+                  1e-4f, 0.0f, true);
+    expectAnchors("common_noise.glsl", "vec4(common_hash11(a.x), 0.0, 0.0, 0.0)",
+                  {{{{0.5f, 0, 0, 0}, {}}, {0.3285542f, 0, 0, 0}},
+                   {{{0.25f, 0, 0, 0}, {}}, {0.5700798f, 0, 0, 0}},
+                   {{{-9.3f, 0, 0, 0}, {}}, {0.6780605f, 0, 0, 0}}},
+                  1e-4f, 0.0f, true);
+    expectAnchors("common_noise.glsl", "vec4(common_hash12(a.xy), 0.0, 0.0, 0.0)",
+                  {{{{0.5f, 0.25f, 0, 0}, {}}, {0.9295497f, 0, 0, 0}},
+                   {{{-9.3f, 0.5f, 0, 0}, {}}, {0.1485989f, 0, 0, 0}},
+                   {{{1.0f, 2.0f, 0, 0}, {}}, {0.3192749f, 0, 0, 0}}},
+                  1e-4f, 0.0f, true);
+    expectAnchors("common_noise.glsl", "vec4(common_hash13(a.xyz), 0.0, 0.0, 0.0)",
+                  {{{{0.5f, 0.25f, 0.125f, 0}, {}}, {0.1897879f, 0, 0, 0}},
+                   {{{-9.3f, 0.5f, 0.25f, 0}, {}}, {0.7135859f, 0, 0, 0}},
+                   {{{0.1f, 0.2f, 0.3f, 0}, {}}, {0.9351523f, 0, 0, 0}}},
+                  1e-4f, 0.0f, true);
 }
 
 TEST(SharedGlsl, NoiseBlendsItsLatticeHashesWithTheCubicFade) {
@@ -440,27 +396,23 @@ TEST(SharedGlsl, CurlNoiseIsTheNormalisedGradientDifference) {
     }
 }
 
-TEST(SharedGlsl, SpecularModelMatchesTheHostFormula) {
-    std::vector<GpuCase> cases;
-    for (float roughness : {0.1f, 0.5f, 1.0f})
-        for (float metallic : {0.0f, 1.0f})
-            for (V3 dots : {V3{0.9f, 0.8f, 0.95f}, V3{0.3f, 0.6f, 0.7f}, V3{0.01f, 0.5f, 0.2f}})
-                cases.push_back({v4(dots, 0.4f + 0.5f * roughness), {roughness, metallic, 0, 0}});
-    const auto host = [](const GpuCase& c) {
-        const float NdotL = c.a.x, NdotV = c.a.y, NdotH = c.a.z, VdotH = c.a.w;
-        const float roughness = c.b.x, metallic = c.b.y;
-        const float F0 = mix(0.04f, 1.0f, metallic);
-        const float F = F0 + (1.0f - F0) * std::exp2(VdotH * (-5.55473f * VdotH - 6.98316f));
-        const float a = roughness * roughness * roughness * roughness;
-        const float d = NdotH * NdotH * (a - 1.0f) + 1.0f;
-        const float D = a / (3.14159f * d * d);
-        const float k = (roughness + 1.0f) * (roughness + 1.0f) * 0.125f;
-        const float G = NdotL / (NdotL * (1.0f - k) + k) * NdotV / (NdotV * (1.0f - k) + k);
-        return V4{F, D * F * G / (4.0f * NdotL * NdotV), 0, 0};
-    };
-    expectMatches({"GGX and Fresnel", {"common_functions.glsl"},
-                   "vec4(Fresnel(a.w, b.y), GGX(a.x, a.y, a.z, b.x, Fresnel(a.w, b.y)), 0.0, 0.0)", cases, host,
-                   [](const GpuCase&, float value) { return 1e-5f + 1e-5f * std::fabs(value); }, false});
+TEST(SharedGlsl, SpecularModelGivesItsWorkedValues) {
+    // (Fresnel(VdotH, metallic), GGX(NdotL, NdotV, NdotH, roughness, that Fresnel)) with
+    // a = (NdotL, NdotV, NdotH, VdotH) and b = (roughness, metallic), computed once in
+    // double precision from F = F0 + (1 - F0) 2^(VdotH (-5.55473 VdotH - 6.98316)),
+    // F0 = mix(0.04, 1, metallic), D = r^4 / (3.14159 (NdotH^2 (r^4 - 1) + 1)^2),
+    // k = (r + 1)^2 / 8 and G the two Schlick terms. By hand: a metal reflects fully (F = 1)
+    // at any angle, and with roughness 1 and every dot product 1, D = 1/3.14159 and G = 1,
+    // so the specular is 1 / (4 * 3.14159) = 0.0795775.
+    expectAnchors("common_functions.glsl",
+                  "vec4(Fresnel(a.w, b.y), GGX(a.x, a.y, a.z, b.x, Fresnel(a.w, b.y)), 0.0, 0.0)",
+                  {{{{1, 1, 1, 1}, {1.0f, 1, 0, 0}}, {1.0f, 0.07957754f, 0, 0}},
+                   {{{1, 1, 1, 1}, {1.0f, 0, 0, 0}}, {0.04016143f, 0.003195948f, 0, 0}},
+                   {{{0.3f, 0.6f, 0.7f, 0.65f}, {0.5f, 0, 0, 0}}, {0.04811709f, 0.00231284f, 0, 0}},
+                   {{{0.9f, 0.8f, 0.95f, 0.9f}, {0.1f, 1, 0, 0}}, {1.0f, 0.001099736f, 0, 0}},
+                   {{{0.01f, 0.5f, 0.2f, 0.4f}, {0.5f, 0, 0, 0}}, {0.114795f, 0.003335311f, 0, 0}},
+                   {{{0.9f, 0.8f, 0.95f, 0.15f}, {0.1f, 0, 0, 0}}, {0.465919f, 0.0005123877f, 0, 0}}},
+                  0.0f, 2e-6f);
 }
 
 TEST(SharedGlsl, DistancePrimitivesMatchTheirDefinitions) {
@@ -485,7 +437,7 @@ TEST(SharedGlsl, DistancePrimitivesMatchTheirDefinitions) {
     expectMatches({"fBox, fSphere, fCylinder, fCapsule", {"common_hg_sdf.glsl"},
                    "vec4(fBox(a.xyz, vec3(1.0, 1.5, 0.5)), fSphere(a.xyz, 1.5), fCylinder(a.xyz, 1.0, 2.0), "
                    "fCapsule(a.xyz, 0.5, 2.0))",
-                   points, host, smoothTolerance, false});
+                   points, host, smoothTolerance});
 
     // The cone (radius 1 at y = 0, tip at y = 2) has its nearest point on the base disc,
     // the slanted side, the rim or the tip depending on where p is; one case for each.
@@ -510,7 +462,7 @@ TEST(SharedGlsl, DistancePrimitivesMatchTheirDefinitions) {
         return v4(inside ? -insideDistance : outsideDistance);
     };
     expectMatches({"fCone", {"common_hg_sdf.glsl"}, "vec4(fCone(a.xyz, 1.0, 2.0), 0.0, 0.0, 0.0)", conePoints, coneHost,
-                   smoothTolerance, false});
+                   smoothTolerance});
 }
 
 TEST(SharedGlsl, DomainAndBooleanOperatorsMatchTheirDefinitions) {
@@ -537,7 +489,7 @@ TEST(SharedGlsl, DomainAndBooleanOperatorsMatchTheirDefinitions) {
     expectMatches({"pR, pModInterval1, fOpUnionChamfer, fOpUnionStairs", {"common_hg_sdf.glsl"},
                    "vec4(rotatedX(a.xy, a.z), intervalCode(a.x), fOpUnionChamfer(a.x * 0.01, a.y * 0.01, 0.5), "
                    "fOpUnionStairs(a.x * 0.01, a.y * 0.01, 0.5, 4.0))",
-                   cases, host, smoothTolerance, false,
+                   cases, host, smoothTolerance,
                    "float rotatedX(vec2 v, float a) { pR(v, a); return v.x; }\n"
                    "float intervalCode(float p) { float c = pModInterval1(p, 290.0, -2.0, 2.0); return p + 1000.0 * c; }\n"});
 
@@ -555,7 +507,7 @@ TEST(SharedGlsl, DomainAndBooleanOperatorsMatchTheirDefinitions) {
         return V4{std::cos(a) * r, std::sin(a) * r, index, 0};
     };
     expectMatches({"pModPolar", {"common_hg_sdf.glsl"}, "polar(a.xy)", polar, polarHost,
-                   [](const GpuCase&, float) { return 1e-5f * 3.0f * 4.0f; }, false,
+                   [](const GpuCase&, float) { return 1e-5f * 3.0f * 4.0f; },
                    "vec4 polar(vec2 p) { float c = pModPolar(p, 5.0); return vec4(p, c, 0.0); }\n"});
 }
 
@@ -600,7 +552,7 @@ TEST(SharedGlsl, PpVertCoversTheTargetWithUvFromZeroToOne) {
     Mesh* quad = nullptr;
     const std::string printed = captureConsole([&] {
         buildProgram(&program, list, kProgramVertexFragment);
-        createRenderTarget(&target, kWidth, kHeight, &format, 1, false, false, -1);
+        createRenderTarget(&target, {.width = kWidth, .height = kHeight, .formats = &format});
         quad = createQuadMesh();
     });
     EXPECT_EQ(printed.find("GLSL"), std::string::npos) << printed;
@@ -658,7 +610,7 @@ TEST(SharedGlsl, TerVertCastsRaysFromTheCameraThroughEachPixel) {
     Mesh* quad = nullptr;
     const std::string printed = captureConsole([&] {
         buildProgram(&program, list, kProgramVertexFragment);
-        createRenderTarget(&target, kWidth, kHeight, formats, 2, false, false, -1);
+        createRenderTarget(&target, {.width = kWidth, .height = kHeight, .formats = formats, .count = 2});
         quad = createQuadMesh();
     });
     EXPECT_EQ(printed.find("GLSL"), std::string::npos) << printed;

@@ -8,6 +8,7 @@
 #include "passes/silhouettes.h"
 #include "passes/sprite_frames.h"
 #include "runtime/runtime.h"
+#include "shipped_sprites.h"
 #include "sync/sync.h"
 #include "terrain_harness.h"
 #include "tools/generators/sprite_text.h"
@@ -16,8 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -37,15 +36,6 @@ const char* const kFlatHeightSource =
 
 const int32_t kShowSlots[kSilhouetteSlots] = {1, 1, 1, -1, 1, 1, -1, -1, 0, -1};
 
-SpriteSet shippedSet(const char* name) {
-    std::ifstream in(std::string(SOURCE_DIR) + "/resources/sprites/" + name, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
-    SpriteSet set;
-    std::string error;
-    EXPECT_TRUE(parseSpriteText(text, name, &set, &error)) << error;
-    return set;
-}
-
 struct ForwardPicture {
     std::vector<float> rgba, depth;  // bottom row first
     float alpha(int x, int y) const { return rgba[(size_t(y) * kWidth + size_t(x)) * 4 + 3]; }
@@ -60,7 +50,9 @@ protected:
         stag = shippedSet("walk56.txt");
         const TextureFormat formats[] = {{GL_RGBA32F, GL_RGBA, GL_FLOAT, kWidth, kHeight},
                                          {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, kWidth, kHeight}};
-        captureConsole([&] { createRenderTarget(&target, kWidth, kHeight, formats, 2, false, false, -1); });
+        captureConsole([&] {
+            createRenderTarget(&target, {.width = kWidth, .height = kHeight, .formats = formats, .count = 2});
+        });
     }
 
     // A renderer standing on a stand-in ground (the show's own height source belongs to the

@@ -114,7 +114,7 @@ Terrain* reminderTerrain() {
     static Terrain* terrain = nullptr;
     if (!terrain) {
         const std::string console =
-            captureConsole([] { terrain = createTerrain("terrain_reminder.glsl", nullptr, 0, nullptr); });
+            captureConsole([] { terrain = createTerrain({.mainSource = "terrain_reminder.glsl"}); });
         EXPECT_EQ(console, "");
     }
     return terrain;

@@ -38,7 +38,7 @@ Terrain* telephone() {
     if (!terrain) {
         setUpTerrainFrame(kWidth, kHeight);
         const std::string console =
-            captureConsole([&] { terrain = createTerrain("terrain_telephone.glsl", nullptr, 0, nullptr); });
+            captureConsole([&] { terrain = createTerrain({.mainSource = "terrain_telephone.glsl"}); });
         EXPECT_EQ(console, "");
     }
     return terrain;

@@ -105,27 +105,56 @@ const int kHeight = 36;
 // A terrain without generated textures; its build must print no compiler message at all.
 Terrain* buildQuietly(const char* mainSource) {
     Terrain* terrain = nullptr;
-    const std::string console = captureConsole([&] { terrain = createTerrain(mainSource, nullptr, 0, nullptr); });
+    const std::string console = captureConsole([&] { terrain = createTerrain({.mainSource = mainSource}); });
     EXPECT_EQ(console, "") << mainSource;
     return terrain;
 }
 
 }  // namespace
 
-TEST(TerrainPass, SkyOnlyTerrainFillsTheClearedBackgroundWithTheHostSky) {
-    setUpTerrainFrame(kWidth, kHeight);
-    Terrain* terrain = buildQuietly("terrain_mother_ship.glsl");
-    ASSERT_TRUE(terrain->program.linked);
-    Vec3 sun(2.026f, 0.507f, 0.0f);
-    normalize(sun);
-    // Looking slightly away from the sun, so the gradient and glaze vary across the frame.
-    const TerrainCamera camera{Vec3(0, 0, 0), Vec3(0.8f, 0.05f, 0.6f), Vec3(0, 1, 0), 60, 15.05f, 10000, sun, 7, 1};
-    const TerrainPicture picture = drawTerrainPicture(terrain, camera, kWidth, kHeight);
-    // Depth 1.0 drawn over a depth buffer cleared to 1.0: only LEQUAL lets it through.
-    expectSkyEverywhere(picture, sun, motherShipSky, 0.001f);
-    GLint depthFunction = 0;
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
-    EXPECT_EQ(depthFunction, GL_LESS);
+TEST(TerrainPass, RaysThatMissEverythingAreTheHostSkyAtDepthOne) {
+    const struct {
+        const char* source;
+        Vec3 sun;              // normalised before use
+        TerrainCamera camera;  // its sun is the one above
+        Vec3 (*sky)(const Vec3& rd, const Vec3& sun);
+        float dither;
+        bool screenUniforms;  // the coast reads its field of view and resolution itself
+    } cases[] = {
+        // The sky-only terrain, looking slightly away from the sun so that the gradient
+        // and glaze vary across the frame.
+        {"terrain_mother_ship.glsl", Vec3(2.026f, 0.507f, 0.0f),
+         {Vec3(0, 0, 0), Vec3(0.8f, 0.05f, 0.6f), Vec3(0, 1, 0), 60, 15.05f, 10000, Vec3(), 7, 1}, motherShipSky,
+         0.001f, false},
+        // The coast high above the land, looking 45 degrees up toward the sun's side:
+        // every ray climbs.
+        {"terrain_coast.glsl", Vec3(2.0f, 1.5f, 0.7f),
+         {Vec3(0, 3000, 0), Vec3(0.5f, 3000.7071f, 0.5f), Vec3(0, 1, 0), 45, 40, 1e6f, Vec3(), 0, 3}, commonSky,
+         0.0003f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        setUpTerrainFrame(kWidth, kHeight);
+        Terrain* terrain = buildQuietly(c.source);
+        ASSERT_TRUE(terrain->program.linked);
+        Vec3 sun = c.sun;
+        normalize(sun);
+        TerrainCamera camera = c.camera;
+        camera.sun = sun;
+        if (c.screenUniforms) {
+            glUseProgram(terrain->program.program);
+            glUniform1f(8, camera.fov);
+            const float resolution[4] = {float(kWidth), float(kHeight), 0, 0};
+            glUniform4fv(9, 1, resolution);
+        }
+        const TerrainPicture picture = drawTerrainPicture(terrain, camera, kWidth, kHeight);
+        // Depth 1.0 drawn over a depth buffer cleared to 1.0: only LEQUAL lets it through,
+        // and the draw puts the usual LESS back.
+        expectSkyEverywhere(picture, sun, c.sky, c.dither);
+        GLint depthFunction = 0;
+        glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
+        EXPECT_EQ(depthFunction, GL_LESS);
+    }
 }
 
 TEST(TerrainPass, ATerrainWhoseProgramFailedDrawsNothing) {
@@ -133,29 +162,13 @@ TEST(TerrainPass, ATerrainWhoseProgramFailedDrawsNothing) {
     // A shape source has no main(): the build fails with its message and the terrain must
     // not fall back to the fixed pipeline (or the last program) drawing the quad.
     Terrain* terrain = nullptr;
-    const std::string console = captureConsole([&] { terrain = createTerrain("empty_sdf.glsl", nullptr, 0, nullptr); });
+    const std::string console = captureConsole([&] { terrain = createTerrain({.mainSource = "empty_sdf.glsl"}); });
     ASSERT_FALSE(terrain->program.linked);
     EXPECT_NE(console.find("GLSL"), std::string::npos);
     const TerrainCamera camera{Vec3(0, 0, 0), Vec3(0, 0, 1), Vec3(0, 1, 0), 60, 1, 1000, Vec3(0, 1, 0), 0, 0};
     const TerrainPicture picture = drawTerrainPicture(terrain, camera, kWidth, kHeight);
     for (float v : picture.rgb) ASSERT_EQ(v, 0.0f);
     for (float v : picture.depth) ASSERT_EQ(v, 1.0f);
-}
-
-TEST(TerrainPass, CoastRaysThatMissTheLandAreSkyAtDepthOne) {
-    setUpTerrainFrame(kWidth, kHeight);
-    Terrain* terrain = buildQuietly("terrain_coast.glsl");
-    ASSERT_TRUE(terrain->program.linked);
-    Vec3 sun(2.0f, 1.5f, 0.7f);
-    normalize(sun);
-    // High above the land, looking 45 degrees up toward the sun's side: every ray climbs.
-    const TerrainCamera camera{Vec3(0, 3000, 0), Vec3(0.5f, 3000.7071f, 0.5f), Vec3(0, 1, 0), 45, 40, 1e6f, sun, 0, 3};
-    glUseProgram(terrain->program.program);
-    glUniform1f(8, 45.0f);
-    const float resolution[4] = {float(kWidth), float(kHeight), 0, 0};
-    glUniform4fv(9, 1, resolution);
-    const TerrainPicture picture = drawTerrainPicture(terrain, camera, kWidth, kHeight);
-    expectSkyEverywhere(picture, sun, commonSky, 0.0003f);
 }
 
 TEST(TerrainPass, CoastTexturesAreBakedAtTheirOwnSize) {
@@ -166,7 +179,7 @@ TEST(TerrainPass, CoastTexturesAreBakedAtTheirOwnSize) {
     };
     Terrain* terrain = nullptr;
     const std::string console = captureConsole([&] {
-        terrain = createTerrain("terrain_mother_ship.glsl", specs, 2, nullptr);
+        terrain = createTerrain({.mainSource = "terrain_mother_ship.glsl", .textures = specs, .textureCount = 2});
         generateTerrainTextures(terrain);
     });
     EXPECT_EQ(console.find("GLSL"), std::string::npos) << console;
@@ -245,7 +258,7 @@ TEST_P(HeightPainterBake, PaintsHeightsWithSlopesThatFollowThem) {
                                   painter.size, painter.size};
     Terrain* terrain = nullptr;
     const std::string console = captureConsole([&] {
-        terrain = createTerrain("terrain_mother_ship.glsl", &spec, 1, nullptr);
+        terrain = createTerrain({.mainSource = "terrain_mother_ship.glsl", .textures = &spec, .textureCount = 1});
         generateTerrainTextures(terrain);
     });
     EXPECT_EQ(console.find("GLSL"), std::string::npos) << console;

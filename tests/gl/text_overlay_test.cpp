@@ -37,7 +37,7 @@ std::vector<float> drawAndRead(const char* const* lines, const int* lengths, int
     glViewport(0, 0, c.width, c.height);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
-    txtFade = fade;
+    textOverlayFade = fade;
     drawText(lines, lengths, n, y);
     std::vector<float> pixels(size_t(c.width) * size_t(c.height) * 4);
     glReadPixels(0, 0, c.width, c.height, GL_RGBA, GL_FLOAT, pixels.data());

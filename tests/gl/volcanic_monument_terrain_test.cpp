@@ -18,7 +18,7 @@ const int kDoorUniform = 2;
 Terrain* buildQuietly(const char* mainSource, const TerrainTextureSpec* specs = nullptr, uint32_t count = 0) {
     Terrain* terrain = nullptr;
     const std::string console = captureConsole([&] {
-        terrain = createTerrain(mainSource, specs, count, nullptr);
+        terrain = createTerrain({.mainSource = mainSource, .textures = specs, .textureCount = count});
         generateTerrainTextures(terrain);
     });
     EXPECT_EQ(console.find("GLSL"), std::string::npos) << console;

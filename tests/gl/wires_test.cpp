@@ -4,11 +4,11 @@
 // dispatch a step, wires cut between work groups, and tubes of degenerate segments drawn
 // into a small G-buffer without NaN.
 #include "gl_test_context.h"
-#include "gpu/render_target.h"
 #include "passes/wire_host_steps.h"
 #include "passes/wires.h"
 #include "view/camera.h"
 #include "view/frame_state.h"
+#include "view/frame_targets.h"
 #include "view/show_variables.h"
 
 #include <cmath>
@@ -63,7 +63,7 @@ WireBundle hangingBundle(uint32_t wires, float segmentLength) {
 WireSimulation* simulationOf(const char* forceSource, bool usesCentres) {
     WireSimulation* simulation = nullptr;
     const std::string console =
-        captureConsole([&] { simulation = createWireSimulation(forceSource, false, nullptr, usesCentres); });
+        captureConsole([&] { simulation = createWireSimulation({.forceSource = forceSource, .usesCentres = usesCentres}); });
     EXPECT_TRUE(simulation->program.linked) << forceSource << ": " << console;
     return simulation;
 }
@@ -338,17 +338,7 @@ class WireTubes : public Wires {
 protected:
     void SetUp() override {
         Wires::SetUp();
-        if (!target.framebuffer) {
-            const TextureFormat formats[] = {
-                {GL_RGB16F, GL_RGB, GL_FLOAT, kSize, kSize},
-                {GL_R11F_G11F_B10F, GL_RGB, GL_FLOAT, kSize, kSize},
-                {GL_RGB16F, GL_RGB, GL_HALF_FLOAT, kSize, kSize},
-                {GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, kSize, kSize},
-                {GL_R16F, GL_RED, GL_HALF_FLOAT, kSize, kSize},
-                {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, kSize, kSize},
-            };
-            captureConsole([&] { createRenderTarget(&target, kSize, kSize, formats, 6, false, false, -1); });
-        }
+        if (!target.framebuffer) captureConsole([&] { createGBuffer(&target, kSize, kSize, kGBufferOneSample); });
         frameState.eye = Vec3(0, 0, 60);
         frameState.target = Vec3(0, 0, 0);
         frameState.up = Vec3(0, 1, 0);

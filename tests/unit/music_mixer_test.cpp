@@ -13,12 +13,12 @@ TEST(MusicMixer, SizesAt44100AndTempo) {
     EXPECT_FALSE(initMixer(44100));
     memoryStreamCallbacks();
     ASSERT_TRUE(initMixer(44100));
-    EXPECT_EQ(player.blockLength, 884);
-    EXPECT_EQ(player.ringFrames, 88400);
-    EXPECT_EQ(player.ringBlocks, 100);
-    EXPECT_EQ(player.rampLength, 128);
-    EXPECT_EQ(player.voices[37].index, 37);
-    EXPECT_EQ(player.voices[37].stepInteger, 1u);
+    EXPECT_EQ(modulePlayer.blockLength, 884);
+    EXPECT_EQ(modulePlayer.ringFrames, 88400);
+    EXPECT_EQ(modulePlayer.ringBlocks, 100);
+    EXPECT_EQ(modulePlayer.rampLength, 128);
+    EXPECT_EQ(modulePlayer.voices[37].index, 37);
+    EXPECT_EQ(modulePlayer.voices[37].stepInteger, 1u);
     EXPECT_FALSE(startModule(nullptr));
     Module m{};
     for (auto [bpm, perTick] : {std::pair{109, 1011}, {255, 432}, {32, 3445}, {125, 882}}) {
@@ -66,7 +66,7 @@ TEST(MusicMixer, FrequencyLaw) {
         Module m{};
         m.flags = c.linear ? 1 : 0;
         Channel ch{};
-        ch.voice = &player.voices[0];
+        ch.voice = &modulePlayer.voices[0];
         ch.period = c.period;
         ch.periodDelta = c.delta;
         ch.flags = kFlagFrequency;
@@ -93,7 +93,7 @@ TEST(MusicMixer, VolumeAndPanningLaw) {
     m.globalVolume = 64;
     for (const Case& c : cases) {
         Channel ch{};
-        ch.voice = &player.voices[1];
+        ch.voice = &modulePlayer.voices[1];
         ch.volume = c.volume;
         ch.pan = c.pan;
         ch.volumeEnvelope.value = 64;
@@ -122,8 +122,8 @@ struct VoiceRig {
         sample.loopStart = loopStart;
         sample.loopLength = loopLength;
         sample.loopMode = mode;
-        v = &player.voices[2];
-        player.channels[2].voice = v;  // owned: it keeps playing even when silent
+        v = &modulePlayer.voices[2];
+        modulePlayer.channels[2].voice = v;  // owned: it keeps playing even when silent
         v->sample = &sample;
         v->stepInteger = 1;
         v->stepFraction = 0;
@@ -330,7 +330,7 @@ TEST(MusicMixer, RenderBlockClampsAndScales) {
         loud.length = loud.loopLength = 1990;
         loud.loopMode = kLoopNone;
         for (int i = 0; i < 2; ++i) {
-            Voice& v = player.voices[i];
+            Voice& v = modulePlayer.voices[i];
             v.sample = &loud;
             v.stepInteger = 1;
             v.leftTarget = v.lastLeftTarget = 255;

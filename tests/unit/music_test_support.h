@@ -27,7 +27,7 @@ struct PlayedSong {
     PlayedSong(const PlayedSong&) = delete;
     PlayedSong& operator=(const PlayedSong&) = delete;
     void tick() { processTick(m); }
-    Channel& channel(int i) { return player.channels[i]; }
+    Channel& channel(int i) { return modulePlayer.channels[i]; }
 };
 
 // One channel, one pattern, one looped 16-bit instrument: the base of the effect tests.

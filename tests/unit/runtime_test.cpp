@@ -1,11 +1,12 @@
 // Runtime support: the random generator, power/log/exp with their edge values, heap helpers,
-// and the truncating float-to-integer conversions the show relies on.
-#include "platform/platform.h"
+// and the truncating float-to-integer conversion the show relies on.
 #include "runtime/runtime.h"
+#include "view/math.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -84,12 +85,32 @@ TEST(Heap, HelpersBehaveAtTheirEdges) {
     EXPECT_EQ(memAllocZeroed(SIZE_MAX / 2, 4), nullptr);
 }
 
-// Track values become scene, camera and text indices by truncation toward zero.
-TEST(Conversions, FloatToIntegerTruncatesTowardZero) {
-    plat_set_truncating_conversions();
-    volatile float values[] = {6.99f, -0.5f, -1.7f, 2.5f, 1.5f};
-    const int expected[] = {6, 0, -1, 2, 1};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(int(values[i]), expected[i]);
-    volatile double d = -2.9999;
-    EXPECT_EQ(static_cast<long long>(d), -2);
+// Track values become scene, camera and text indices by truncation toward zero; what
+// cannot be an int (NaN, infinities, 2^31 and beyond) becomes INT_MIN, which no index
+// table accepts.
+TEST(Conversions, TruncateToIntGoesTowardZeroAndRefusesWhatIsNoInt) {
+    const struct {
+        float value;
+        int expected;
+    } cases[] = {
+        {6.99f, 6},
+        {2.5f, 2},
+        {1.5f, 1},
+        {0.999f, 0},
+        {-0.0f, 0},
+        {-0.5f, 0},
+        {-1.7f, -1},
+        {-2.9999f, -2},
+        {2147483520.0f, 2147483520},    // the largest float below 2^31
+        {-2147483520.0f, -2147483520},
+        {2147483648.0f, INT_MIN},       // 2^31: one past INT_MAX
+        {-2147483648.0f, INT_MIN},      // -2^31 is INT_MIN itself
+        {3.0e9f, INT_MIN},
+        {-3.0e9f, INT_MIN},
+        {INFINITY, INT_MIN},
+        {-INFINITY, INT_MIN},
+        {NAN, INT_MIN},
+        {-NAN, INT_MIN},
+    };
+    for (const auto& c : cases) EXPECT_EQ(truncateToInt(c.value), c.expected) << c.value;
 }

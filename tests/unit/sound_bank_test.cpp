@@ -76,6 +76,20 @@ uint32_t u32At(const std::vector<uint8_t>& b, size_t at) {
            uint32_t(b[at + 3]) << 24;
 }
 
+// The test soundfont parsed and its two listed waves built into a bank.
+class SoundBank : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(parseSoundFont(fontBytes.data(), fontBytes.size(), &font, &error)) << error;
+        ASSERT_TRUE(buildBank(font, testList(), &bank, &error)) << error;
+    }
+
+    const std::vector<uint8_t> fontBytes = makeSoundFont(kSamples, 1000);
+    SoundFont font;
+    std::string error;
+    std::vector<uint8_t> bank;
+};
+
 }  // namespace
 
 TEST(SoundFont, ReadsSampleHeadersAndData) {
@@ -156,14 +170,7 @@ TEST(InstrumentList, ReadsNamesSamplesAndTuning) {
     }
 }
 
-TEST(SoundBank, HoldsTheListedWavesInAValidCollectionOfTheFixedSize) {
-    const std::vector<uint8_t> sf = makeSoundFont(kSamples, 1000);
-    SoundFont font;
-    std::string error;
-    ASSERT_TRUE(parseSoundFont(sf.data(), sf.size(), &font, &error)) << error;
-    std::vector<uint8_t> bank;
-    ASSERT_TRUE(buildBank(font, testList(), &bank, &error)) << error;
-
+TEST_F(SoundBank, HoldsTheListedWavesInAValidCollectionOfTheFixedSize) {
     ASSERT_EQ(bank.size(), kBankBytes);
     EXPECT_EQ(std::memcmp(bank.data(), "RIFF", 4), 0);
     EXPECT_EQ(u32At(bank, 4), kBankBytes - 8);
@@ -202,12 +209,7 @@ TEST(SoundBank, HoldsTheListedWavesInAValidCollectionOfTheFixedSize) {
     EXPECT_LT(waves[0].dataOffset, waves[1].dataOffset);
 }
 
-TEST(SoundBank, FailsOnAMissingSampleOrWhenTheWavesDoNotFit) {
-    const std::vector<uint8_t> sf = makeSoundFont(kSamples, 1000);
-    SoundFont font;
-    std::string error;
-    ASSERT_TRUE(parseSoundFont(sf.data(), sf.size(), &font, &error)) << error;
-    std::vector<uint8_t> bank;
+TEST_F(SoundBank, FailsOnAMissingSampleOrWhenTheWavesDoNotFit) {
     std::vector<BankInstrument> list = testList();
     list.push_back({"flute", "Flute D5(L)", 74, 0});
     EXPECT_FALSE(buildBank(font, list, &bank, &error));
@@ -220,13 +222,7 @@ TEST(SoundBank, FailsOnAMissingSampleOrWhenTheWavesDoNotFit) {
     EXPECT_NE(error.find("3440660"), std::string::npos) << error;
 }
 
-TEST(SoundBank, ReadingRejectsMalformedCollections) {
-    const std::vector<uint8_t> sf = makeSoundFont(kSamples, 1000);
-    SoundFont font;
-    std::string error;
-    ASSERT_TRUE(parseSoundFont(sf.data(), sf.size(), &font, &error)) << error;
-    std::vector<uint8_t> bank;
-    ASSERT_TRUE(buildBank(font, testList(), &bank, &error)) << error;
+TEST_F(SoundBank, ReadingRejectsMalformedCollections) {
     std::vector<BankWave> waves;
 
     std::vector<uint8_t> truncated(bank.begin(), bank.begin() + 2000);

@@ -1,12 +1,11 @@
 // The sprite frames: the authoring text, the packed bit layout, the round trip through the
 // decoder the show uses, and the shipped walk cycles as the build packed them.
 #include "passes/sprite_frames.h"
+#include "shipped_sprites.h"
 #include "tools/generators/sprite_text.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,15 +42,6 @@ void expectDecodesTo(const uint32_t* words, const SpriteSet& set) {
                 ASSERT_EQ(texels[size_t(set.height - 1 - y) * kSpriteWidth + size_t(x)], texelOf(set, k, x, y) * 255)
                     << "frame " << k << " texel " << x << "," << y << " from the top";
     }
-}
-
-SpriteSet shippedSet(const char* name) {
-    std::ifstream in(std::string(SOURCE_DIR) + "/resources/sprites/" + name, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
-    SpriteSet set;
-    std::string error;
-    EXPECT_TRUE(parseSpriteText(text, name, &set, &error)) << error;
-    return set;
 }
 
 }  // namespace

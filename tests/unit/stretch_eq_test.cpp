@@ -26,8 +26,10 @@ double sineGain(double hz, double highGain) {
 TEST(ThreeBandEq, InitialState) {
     ThreeBandEq eq;
     initThreeBandEq(&eq, 880.0, 5000.0, 44100.0);
-    EXPECT_DOUBLE_EQ(eq.lowCoefficient, 2.0 * std::sin(3.14159265359 * 880.0 / 44100.0));
-    EXPECT_DOUBLE_EQ(eq.highCoefficient, 2.0 * std::sin(3.14159265359 * 5000.0 / 44100.0));
+    // 2 sin(pi f / 44100) for the two split frequencies, worked out once outside the code:
+    // 880 Hz gives 2 sin(0.0626894) and 5000 Hz gives 2 sin(0.3561896).
+    EXPECT_NEAR(eq.lowCoefficient, 0.125296648357, 1e-12);
+    EXPECT_NEAR(eq.highCoefficient, 0.697411167677, 1e-12);
     EXPECT_EQ(eq.lowGain, 1.0);
     EXPECT_EQ(eq.midGain, 1.0);
     EXPECT_EQ(eq.highGain, 1.0);

@@ -53,12 +53,12 @@ TEST(StretchLayout, CeilToInt) {
 TEST(StretchLayout, CrossfadeCompensation) {
     double t[kHalfWindowFrames];
     fillCrossfadeCompensation(t);
-    EXPECT_DOUBLE_EQ(t[0], 0.79 + 0.21 * (3.0302 + 0.0158359 - 2.22611));
-    EXPECT_NEAR(t[0], 0.962, 0.0005);
-    EXPECT_NEAR(t[1499], 1.4263, 0.0001);
-    EXPECT_NEAR(t[1500], 1.4263, 0.0001);
-    EXPECT_NEAR(t[2999], 0.955, 0.001);
-    EXPECT_DOUBLE_EQ(t[2999], 0.79 + 0.21 * (3.0302 - 0.0158359 - 2.22611));
+    // The level curve 0.79 + 0.21 (3.0302 - 0.0158359 D - 2.22611 D^2) worked out once at
+    // its ends (D = -1 and 1) and next to its middle (D = -1/2999 and 1/2999).
+    EXPECT_NEAR(t[0], 0.962184439, 1e-12);
+    EXPECT_NEAR(t[1499], 1.426343057, 1e-9);
+    EXPECT_NEAR(t[1500], 1.426340839, 1e-9);
+    EXPECT_NEAR(t[2999], 0.955533361, 1e-12);
 }
 
 TEST(GainEnvelope, ListedPoints) {

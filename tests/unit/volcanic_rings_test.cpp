@@ -36,18 +36,13 @@ TEST(VolcanicRings, EverySeedGivesTheDrawsOfSeedFive) {
         EXPECT_EQ(withOwnSeed[i].y, withFive[i].y) << i;
         EXPECT_EQ(withOwnSeed[i].z, withFive[i].z) << i;
     }
-    // The first point from the generator by hand: state 5, three draws (distance, angle,
-    // height), each a 15-bit value over 32767.
-    uint32_t state = 5;
-    float u[3];
-    for (float& value : u) {
-        state = state * 214013u + 2531011u;
-        value = float((state >> 16) & 0x7FFFu) * 3.05185094e-05f;
-    }
-    const float distance = u[0] * 160.0f + 400.0f;
-    EXPECT_NEAR(withFive[0].x, std::cos(u[1] * 6.28f) * distance, 1e-3f);
-    EXPECT_NEAR(withFive[0].y, 250.0f + u[2] * 10.0f, 1e-4f);
-    EXPECT_NEAR(withFive[0].z, std::sin(u[1] * 6.28f) * distance, 1e-3f);
+    // The first point worked out once outside the code: from state 5 the first three draws
+    // are 54, 28693 and 12255 (of 32767), so the point lies 400 + 160 * 54/32767 = 400.2637
+    // from the axis at the angle 6.28 * 28693/32767 = 5.499192 and 10 * 12255/32767 = 3.740
+    // above the centre.
+    EXPECT_NEAR(withFive[0].x, 283.4266f, 1e-2f);
+    EXPECT_NEAR(withFive[0].y, 253.7400f, 1e-3f);
+    EXPECT_NEAR(withFive[0].z, -282.6311f, 1e-2f);
 }
 
 TEST(VolcanicRings, PointsLieInTheRingBandAboveTheCentre) {

@@ -16,7 +16,7 @@ TEST(WindowDeathTest, NoContextPrintsThePlatformsReasonFirst) {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             initConsoleStreams();
-            createWindow(64, 36, false);
+            createWindow(64, 36, kWindowed);
         },
         ::testing::ExitedWithCode(1), "^no display\r\nCouldn't create context\\.\r\n$");
 }
@@ -31,7 +31,7 @@ TEST(WindowDeathTest, AnUnreachableWindowSystemIsRetriedAndNamed) {
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("SDL_VIDEODRIVER");
             initConsoleStreams();
-            createWindow(64, 36, false);
+            createWindow(64, 36, kWindowed);
         },
         ::testing::ExitedWithCode(1), "^[^\r\n]*not available\r\nCouldn't create context\\.\r\n$");
 }

@@ -7,38 +7,32 @@
 // bytes. Exits 1 with a message when the soundfont is missing or malformed, a sample is
 // missing, or the waves do not fit.
 #include "tools/generators/bank_format.h"
+#include "tools/generators/generator_files.h"
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-int fail(const std::string& message) {
-    std::fprintf(stderr, "bank_builder: %s\n", message.c_str());
-    return 1;
-}
+constexpr const char* kProgram = "bank_builder";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) return fail("usage: bank_builder SOUNDFONT.sf2 INSTRUMENTS.txt OUT.dls");
-    std::vector<uint8_t> soundFontBytes, listBytes, bank;
+    if (argc != 4) return fail(kProgram, "usage: bank_builder SOUNDFONT.sf2 INSTRUMENTS.txt OUT.dls");
+    std::vector<uint8_t> soundFontBytes, bank;
+    std::string listText;
     if (!readWholeFile(argv[1], &soundFontBytes))
-        return fail(std::string("cannot read the soundfont ") + argv[1] +
-                    " (Debian package fluid-soundfont-gm)");
-    if (!readWholeFile(argv[2], &listBytes)) return fail(std::string("cannot read ") + argv[2]);
+        return fail(kProgram, std::string("cannot read the soundfont ") + argv[1] +
+                                  " (Debian package fluid-soundfont-gm)");
+    if (!readWholeFile(argv[2], &listText)) return fail(kProgram, std::string("cannot read ") + argv[2]);
     SoundFont font;
     std::vector<BankInstrument> list;
     std::string error;
     if (!parseSoundFont(soundFontBytes.data(), soundFontBytes.size(), &font, &error))
-        return fail(std::string(argv[1]) + ": " + error);
-    if (!parseInstrumentList(std::string(listBytes.begin(), listBytes.end()), &list, &error))
-        return fail(std::string(argv[2]) + ": " + error);
-    if (!buildBank(font, list, &bank, &error)) return fail(error);
-    std::ofstream out(argv[3], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
-    if (!out) return fail(std::string("cannot write ") + argv[3]);
+        return fail(kProgram, std::string(argv[1]) + ": " + error);
+    if (!parseInstrumentList(listText, &list, &error)) return fail(kProgram, std::string(argv[2]) + ": " + error);
+    if (!buildBank(font, list, &bank, &error)) return fail(kProgram, error);
+    if (!writeWholeFile(argv[3], bank)) return fail(kProgram, std::string("cannot write ") + argv[3]);
     return 0;
 }

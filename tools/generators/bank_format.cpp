@@ -4,8 +4,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace {
@@ -422,12 +420,5 @@ bool readBank(const uint8_t* bytes, size_t size, std::vector<BankWave>* waves,
                 wave.name = trimmedName(bytes + inam->offset, inam->size);
         waves->push_back(wave);
     }
-    return true;
-}
-
-bool readWholeFile(const char* path, std::vector<uint8_t>* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }

@@ -10,7 +10,6 @@
 //   buildBank(font, list, &bank, &error)          writes the DLS Level 1 collection that
 //       holds one mono 16-bit wave per listed instrument, in list order, padded to exactly
 //       kBankBytes; false when a sample is missing or the waves do not fit.
-//   readWholeFile(path, &bytes)                   a file's bytes; false when it cannot be read.
 //   readBank(bytes, size, &waves, &error)         reads the waves of such a collection back
 //       (data offset, length, rate, unity note, fine tune, loop); false when malformed.
 //
@@ -57,7 +56,6 @@ struct BankWave {
     uint32_t checksum = 0;        // fingerprintBytes of its data bytes
 };
 
-bool readWholeFile(const char* path, std::vector<uint8_t>* bytes);
 bool parseSoundFont(const uint8_t* bytes, size_t size, SoundFont* font, std::string* error);
 std::string stripComment(const std::string& line);
 bool parseInstrumentList(const std::string& text, std::vector<BankInstrument>* list,

@@ -288,7 +288,7 @@ int main(int argc, char** argv) {
     initConsoleStreams();
     runModuleInitialisers();
     if (o.glDebug) reportGlErrors();
-    startUpShow(o.width, o.height, false);
+    startUpProgram(o.width, o.height, kWindowed);
     overrideScene(o.scene);
     if (windowWidth != o.width || windowHeight != o.height) {
         std::fprintf(stderr, "vesmarika-capture: the window came out %dx%d instead of %dx%d\n", windowWidth,
@@ -362,6 +362,6 @@ int main(int argc, char** argv) {
         result = 1;
     }
     if (o.glDebug) printMessage("GL errors: %d", glErrorsReported());
-    shutDownShow();
+    shutDownProgram();
     return result;
 }

@@ -13,6 +13,7 @@
 //   usage: vesmarika-scene-timing --scene N [--size WxH] [--time T] [--frames N]
 #include "app/module_initialisers.h"
 #include "app/show_main.h"
+#include "passes/wires.h"
 #include "platform/gl.h"
 #include "runtime/console.h"
 #include "scenes/show.h"
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
     setVirtualClock(&clock);
     initConsoleStreams();
     runModuleInitialisers();
-    const Cost startUp = measure([&] { startUpShow(width, height, false); });
+    const Cost startUp = measure([&] { startUpProgram(width, height, kWindowed); });
     overrideScene(scene);
 
     Scene& shown = *sceneTable[scene];

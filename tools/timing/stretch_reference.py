@@ -12,11 +12,11 @@ recursive filter run frame by frame, which numpy cannot do without a Python loop
 the yardstick does a little less work than the C++ stretch.
 
 Run alone it times the stretch of the shipped song's length of noise; given the C++
-benchmark (built with -DVESMARIKA_BENCH=ON) it times both, interleaved, and prints the
+timing program (built with -DVESMARIKA_BENCH=ON) it times both, interleaved, and prints the
 medians and their ratio:
 
     python3 tools/timing/stretch_reference.py --runs 5 \
-        --benchmark build/tools/timing/vesmarika-stretch-benchmark
+        --benchmark build/tools/timing/vesmarika-stretch-timing
 """
 import argparse
 import json
@@ -117,7 +117,7 @@ def time_benchmark(program):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--benchmark", help="path of vesmarika-stretch-benchmark")
+    parser.add_argument("--benchmark", help="path of vesmarika-stretch-timing")
     args = parser.parse_args()
     rng = np.random.default_rng(1)
     song = (rng.random(2 * SONG_FRAMES, dtype=np.float32) - np.float32(0.5))

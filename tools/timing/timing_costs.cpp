@@ -70,7 +70,7 @@ bool readTimingOption(int argc, char** argv, int* i, TimingOptions* options) {
 
 void openTimingWindow(int width, int height) {
     initConsoleStreams();
-    showWindow = createWindow(width, height, false);
+    showWindow = createWindow(width, height, kWindowed);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     buildCameraKeys();

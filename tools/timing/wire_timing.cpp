@@ -11,7 +11,6 @@
 //   usage: vesmarika-wire-timing [--size WxH] [--frames N] [--compare]
 #include "passes/wires.h"
 #include "platform/gl.h"
-#include "scenes/scene.h"
 #include "scenes/show.h"
 #include "timing_costs.h"
 #include "view/camera.h"
@@ -63,7 +62,7 @@ const char* const kWayNames[] = {"host, as the show", "GPU, many steps a dispatc
 void timeWarmUp(const char* name, const WireBundle* bundles, uint32_t count, const char* source, float dt,
                 int32_t steps, WarmUpWay way) {
     WireSet* set = createWireSet(bundles, count);
-    WireSimulation* simulation = createWireSimulation(source, false, nullptr, false);
+    WireSimulation* simulation = createWireSimulation({.forceSource = source});
     if (way != kAsTheShow) simulation->hostModel = nullptr;
     if (way == kGpuStepwise) simulation->stepsPerDispatch = 1;
     const Cost cost = measure([&] { simulateWires(simulation, set, dt, 0.0f, steps); });
@@ -71,19 +70,10 @@ void timeWarmUp(const char* name, const WireBundle* bundles, uint32_t count, con
                 kWayNames[way], cost.wallMs, cost.cpuMs);
 }
 
-struct EntrySpec {
-    const WireBundle* bundles;
-    uint32_t bundleCount;
-    const char* forceSource;
-    bool usesCentres;
-};
-
 struct FrameCase {
     const char* name;
-    EntrySpec entries[2];
+    WireEntrySpec entries[2];
     int entryCount;
-    int32_t iterations;
-    int32_t fogType;
 };
 
 // N frames of the entries at 30 frames a second: the steps, the tubes and the draw into the
@@ -92,10 +82,7 @@ void timeFrames(const FrameCase& c, int frames, int width, int height) {
     WireEntry entries[2] = {};
     uint32_t points = 0, bytes = 0;
     for (int k = 0; k < c.entryCount; ++k) {
-        const EntrySpec& e = c.entries[k];
-        entries[k].wireSet = createWireSet(e.bundles, e.bundleCount);
-        entries[k].simulation = createWireSimulation(e.forceSource, false, nullptr, e.usesCentres);
-        entries[k].renderer = createWireRenderer(wireGeometryBytes(entries[k].wireSet), 2.0f, c.fogType);
+        entries[k] = createWireEntry(c.entries[k]);
         points += entries[k].wireSet->pointCount;
         bytes += wireGeometryBytes(entries[k].wireSet);
     }
@@ -104,7 +91,7 @@ void timeFrames(const FrameCase& c, int frames, int width, int height) {
         const float time = 40.0f + float(f) / 30.0f;
         const Cost s = measure([&] {
             for (int k = 0; k < c.entryCount; ++k)
-                simulateWires(entries[k].simulation, entries[k].wireSet, 1.0f / 30.0f, time, c.iterations);
+                simulateWires(entries[k].simulation, entries[k].wireSet, 1.0f / 30.0f, time, entries[k].iterations);
         });
         const Cost g = measure([&] {
             for (int k = 0; k < c.entryCount; ++k) generateWireGeometry(entries[k].renderer, entries[k].wireSet);
@@ -125,7 +112,7 @@ void timeFrames(const FrameCase& c, int frames, int width, int height) {
     }
     std::printf("%s per frame: %u points, geometry %.1f MiB; median of %d at %dx%d: %d steps %.1f ms wall (%.1f ms "
                 "cpu), tubes %.1f ms, draw %.1f ms wall (%.1f ms cpu)\n",
-                c.name, points, bytes / 1048576.0, frames, width, height, c.iterations, median(simulate),
+                c.name, points, bytes / 1048576.0, frames, width, height, entries[0].iterations, median(simulate),
                 median(simulateCpu), median(generate), median(draw), median(drawCpu));
 }
 
@@ -159,10 +146,32 @@ int main(int argc, char** argv) {
 
     // Per frame: each wire content of the show, its steps, tubes and draw.
     const FrameCase cases[] = {
-        {"leviathan", {{kLeviathanBody, 5, "wires_center.glsl", true}, {kLeviathanRing, 1, "wires_center_hor.glsl", true}},
-         2, 30, kWireFogBlack},
-        {"phone-sized", {{kPhoneSized, 2, "wires_phone.glsl", false}}, 1, 20, kWireFogSky},
-        {"volcanic-sized", {{kVolcanicSized, 1, "wires_standard.glsl", false}}, 1, 30, kWireFogVolcanic},
+        {"leviathan",
+         {{.bundles = kLeviathanBody,
+           .bundleCount = 5,
+           .simulation = {.forceSource = "wires_center.glsl", .usesCentres = true},
+           .fogType = kWireFogBlack,
+           .iterations = 30},
+          {.bundles = kLeviathanRing,
+           .bundleCount = 1,
+           .simulation = {.forceSource = "wires_center_hor.glsl", .usesCentres = true},
+           .fogType = kWireFogBlack,
+           .iterations = 30}},
+         2},
+        {"phone-sized",
+         {{.bundles = kPhoneSized,
+           .bundleCount = 2,
+           .simulation = {.forceSource = "wires_phone.glsl"},
+           .fogType = kWireFogSky,
+           .iterations = 20}},
+         1},
+        {"volcanic-sized",
+         {{.bundles = kVolcanicSized,
+           .bundleCount = 1,
+           .simulation = {.forceSource = "wires_standard.glsl"},
+           .fogType = kWireFogVolcanic,
+           .iterations = 30}},
+         1},
     };
     for (const FrameCase& c : cases) timeFrames(c, frames, width, height);
     return 0;

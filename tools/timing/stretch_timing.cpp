@@ -1,7 +1,7 @@
-// Benchmark of the soundtrack stretch at the shipped song's length (1,580,592 frames of
-// noise), on one thread and on every core. Run by hand on a quiet machine (configured with
-// -DVESMARIKA_BENCH=ON), for example
-//   build/tools/timing/vesmarika-stretch-benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// vesmarika-stretch-timing: the soundtrack stretch at the shipped song's length (1,580,592
+// frames of noise), on one thread and on every core (Google Benchmark). Run by hand on a
+// quiet machine (configured with -DVESMARIKA_BENCH=ON), for example
+//   build/tools/timing/vesmarika-stretch-timing --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "music/stretch.h"
 #include "runtime/runtime.h"
 

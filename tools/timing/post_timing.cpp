@@ -1,7 +1,7 @@
-// vesmarika-post-benchmark: times the post-processing chain on a synthetic scene and saves
+// vesmarika-post-timing: times the post-processing chain on a synthetic scene and saves
 // the picture. Run by hand (it is not part of the build's outputs or the tests):
 //
-//   vesmarika-post-benchmark [width height [frames [picture.ppm]]]
+//   vesmarika-post-timing [width height [frames [picture.ppm]]]
 //
 // Opens a window of the given size (1280 x 720 by default), builds the chain in the
 // show's start-up order, fills the G-buffer with an analytic scene (a checkered floor, a
@@ -53,11 +53,7 @@ void main() { gl_Position = vec4(in_QuadCoord.xy, 0.0, 1.0); ndc = in_QuadCoord.
 #endif
 #ifdef FRAGMENT
 in vec2 ndc;
-layout(location = 0) out vec3 out_Albedo;
-layout(location = 1) out vec3 out_Specular;
-layout(location = 2) out vec3 out_Normal;
-layout(location = 3) out vec3 out_RME;
-layout(location = 4) out float out_AO;
+GBUFFER_OUTPUTS
 const vec4 SPHERES[3] = vec4[](vec4(-60.0, 30.0, 0.0, 30.0), vec4(20.0, 22.0, 40.0, 22.0), vec4(70.0, 20.0, 150.0, 8.0));
 float hitSphere(vec3 ro, vec3 rd, vec4 s) {
     vec3 oc = ro - s.xyz;
@@ -131,7 +127,7 @@ void drawSyntheticScene() {
     bindRenderTarget(&textTarget, GL_FRAMEBUFFER);
     setViewport(&textTarget);
     glClear(GL_COLOR_BUFFER_BIT);
-    txtFade = 1.0f;
+    textOverlayFade = 1.0f;
     drawShowText(1);
     bindRenderTarget(&forwardTarget, GL_FRAMEBUFFER);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -159,7 +155,7 @@ int main(int argc, char** argv) {
     const int frames = argc > 3 ? std::atoi(argv[3]) : 20;
     runModuleInitialisers();
     initConsoleStreams();
-    showWindow = createWindow(width, height, false);
+    showWindow = createWindow(width, height, kWindowed);
     glEnable(GL_DEPTH_TEST);
 
     startUpFrame(windowWidth, windowHeight);
@@ -168,6 +164,7 @@ int main(int argc, char** argv) {
     createTextFont();
     SourceList* list = newSourceList();
     appendSource(list, copyEmbeddedText("common_uniforms.glsl", nullptr));
+    appendSource(list, copyEmbeddedText("common_functions.glsl", nullptr));
     appendSource(list, kSceneSource);
     buildProgram(&sceneProgram, list, kProgramVertexFragment);
 

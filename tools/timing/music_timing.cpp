@@ -1,14 +1,16 @@
-// The song render of a 36-second, 26-channel module, as the show does it at start-up.
+// vesmarika-music-timing: the song render of a 36-second, 26-channel module, as the show
+// does it at start-up (Google Benchmark), run by hand, for example
+//   build/tools/timing/vesmarika-music-timing --benchmark_repetitions=9
 #include "music/song_player.h"
-#include "music_bench_song.h"
+#include "music_timing_song.h"
 #include "runtime/runtime.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void renderBenchSong(benchmark::State& state) {
-    const std::vector<uint8_t> bytes = writeSong(benchSong());
+void renderTimingSong(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = writeSong(timingSong());
     int frames = 0;
     for (auto _ : state) {
         float* buffer = renderModule(bytes.data(), int(bytes.size()), &frames);
@@ -19,7 +21,7 @@ void renderBenchSong(benchmark::State& state) {
     state.counters["seconds"] = frames / 44100.0;
 }
 
-BENCHMARK(renderBenchSong)->Unit(benchmark::kMillisecond);
+BENCHMARK(renderTimingSong)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,12 +1,12 @@
-// music_bench_song.h: a 36-second, 26-channel module for timing the song render: 13
+// music_timing_song.h: a 36-second, 26-channel module for timing the song render: 13
 // instruments of one looped 16-bit sample each (a few harmonics, 8,000 to 20,000 values),
 // volume envelopes with sustain, a note on every channel every 8 rows, vibrato on some.
 #pragma once
-#include "../unit/xm_test_writer.h"
+#include "tests/unit/xm_test_writer.h"
 
 #include <cmath>
 
-inline XmSong benchSong() {
+inline XmSong timingSong() {
     constexpr int kChannels = 26;
     XmSong song;
     song.channels = kChannels;
