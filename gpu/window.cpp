@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <dlfcn.h>
+#include <span>
 
 int windowWidth = 0;
 int windowHeight = 0;
@@ -14,6 +14,7 @@ WindowRecord showWindow = {};
 
 #define GL_DEFINE_ENTRY_POINT(type, name, version, extension) type glSlot_##name = nullptr;
 GL_ENTRY_POINT_TABLE(GL_DEFINE_ENTRY_POINT)
+GL_EXTRA_ENTRY_POINT_TABLE(GL_DEFINE_ENTRY_POINT)
 #undef GL_DEFINE_ENTRY_POINT
 
 namespace {
@@ -28,6 +29,7 @@ struct EntryPoint {
 #define GL_ENTRY_POINT_ROW(type, name, version, extension) \
     {#name, reinterpret_cast<void**>(&glSlot_##name), version, extension},
 const EntryPoint kEntryPoints[] = {GL_ENTRY_POINT_TABLE(GL_ENTRY_POINT_ROW)};
+const EntryPoint kExtraEntryPoints[] = {GL_EXTRA_ENTRY_POINT_TABLE(GL_ENTRY_POINT_ROW)};
 #undef GL_ENTRY_POINT_ROW
 static_assert(sizeof(kEntryPoints) / sizeof(kEntryPoints[0]) == 59, "the entry-point table has 59 names");
 
@@ -50,10 +52,12 @@ bool hasExtension(const char* extension) {
 // GLX hands out a dispatch stub for any name, so a pointer alone proves nothing:
 // a table name exists only when the context's version or extensions bring it.
 bool driverOffers(const char* name) {
-    for (const EntryPoint& entry : kEntryPoints) {
-        if (std::strcmp(entry.name, name) != 0) continue;
-        if (entry.extension) return hasExtension(entry.extension);
-        return contextVersion() >= entry.version;
+    for (const auto& table : {std::span<const EntryPoint>(kEntryPoints), std::span<const EntryPoint>(kExtraEntryPoints)}) {
+        for (const EntryPoint& entry : table) {
+            if (std::strcmp(entry.name, name) != 0) continue;
+            if (entry.extension) return hasExtension(entry.extension);
+            return contextVersion() >= entry.version;
+        }
     }
     return true;
 }
@@ -104,8 +108,7 @@ void* getGlProc(const char* name) {
     void* p = plat_gl_proc(name);
     if (isFailureValue(p)) {
         // Some drivers answer 0..3 or -1 for failure: try the GL library itself.
-        static void* library = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
-        p = library ? dlsym(library, name) : nullptr;
+        p = plat_gl_library_proc(name);
         if (isFailureValue(p)) p = nullptr;
     }
     if (p && !driverOffers(name)) p = nullptr;
@@ -114,9 +117,12 @@ void* getGlProc(const char* name) {
 
 int loadGlFunctions() {
     int failed = 0;
-    for (const EntryPoint& entry : kEntryPoints) {
-        *entry.slot = getGlProc(entry.name);
-        if (!*entry.slot) ++failed;
+    // The extra names first: glGetStringi among them reads the extensions the table needs.
+    for (const auto& table : {std::span<const EntryPoint>(kExtraEntryPoints), std::span<const EntryPoint>(kEntryPoints)}) {
+        for (const EntryPoint& entry : table) {
+            *entry.slot = getGlProc(entry.name);
+            if (!*entry.slot) ++failed;
+        }
     }
     return failed;
 }

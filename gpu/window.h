@@ -10,7 +10,8 @@
 //                       "GL error: MESSAGE (id N)" and counted. Not for the show itself,
 //                       which installs no debug callback; the capture's --gl-debug.
 //   glErrorsReported()  how many errors were printed so far.
-//   loadGlFunctions()   resolves the 59 table names (platform/gl.h) in order, returns how
+//   loadGlFunctions()   resolves the 59 table names (platform/gl.h) in order, after the
+//                       few later names the show calls beside them; returns how
 //                       many stayed unresolved.
 //   getGlProc(name)     one entry point by name; null when the driver lacks it. A table
 //                       name is judged by the context version and extension string too.

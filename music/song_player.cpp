@@ -86,9 +86,7 @@ void renderSong() {
 
     const char* reason = "";
     if (!plat_audio_open(&reason)) {
-        printMessage("The audio device could not be opened (%s); SDL_AUDIODRIVER=dummy runs the show "
-                     "without sound",
-                     reason);
+        printMessage("The audio device could not be opened (%s)", reason);
         plat_exit(1);
     }
 }

@@ -1,6 +1,7 @@
 // The song container's memory stream and the bank sample import.
 #include "music/song_source.h"
 
+#include "music/fingerprint.h"
 #include "music/module.h"
 #include "platform/platform.h"
 #include "runtime/console.h"
@@ -109,14 +110,37 @@ const char* bankProblem(size_t size, char* text, size_t capacity) {
     return nullptr;
 }
 
+// Why the bank in gmBank is not the one the song's ranges were made for, or null: a range
+// whose kept fingerprint differs from the bank's bytes there. Ranges without one (0) pass.
+const char* rangeProblem(const unsigned char* container, char* text, size_t capacity) {
+    if (!container) return nullptr;
+    const int32_t tableEnd = container[0];
+    for (int32_t cursor = 1; cursor + kGmRangeBytes <= tableEnd; cursor += kGmRangeBytes) {
+        const uint32_t kept = uint32_t(readInt32(container + cursor + 8));
+        if (kept == 0) continue;
+        int32_t start = readInt32(container + cursor);
+        int32_t end = readInt32(container + cursor + 4);
+        clampRange(&start, &end);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(gmBank + start);
+        if (fingerprintBytes(bytes, size_t(end - start) * 2) != kept) {
+            std::snprintf(text, capacity, "not the bank the song was made for (the waves of range %d differ)",
+                          (cursor - 1) / kGmRangeBytes);
+            return text;
+        }
+    }
+    return nullptr;
+}
+
 // Reads the bank from `path`; false when it does not open. A file that opens but is not
-// the bank is named in one line and leaves the bank zero.
-bool readBank(const char* path, bool* valid) {
+// the bank (for `container`'s ranges, when given) is named in one line and leaves the
+// bank zero.
+bool readBank(const char* path, const unsigned char* container, bool* valid) {
     size_t bytesRead = 0;
     *valid = false;
     if (!plat_read_file(path, gmBank, sizeof(gmBank), &bytesRead)) return false;
     char text[128];
     const char* problem = bankProblem(bytesRead, text, sizeof(text));
+    if (!problem) problem = rangeProblem(container, text, sizeof(text));
     if (problem) {
         memFill(gmBank, 0, sizeof(gmBank));
         printMessage("Sound bank %s: %s; the instruments play silence", path, problem);
@@ -175,16 +199,16 @@ void streamSeek(StreamHandle* handle, int32_t offset, uint8_t whence) {
 
 int32_t streamTell(StreamHandle* handle) { return handle ? callbacks.tell(handle->reader) : 0; }
 
-bool loadGmBank() {
+bool loadGmBank(const unsigned char* container) {
     static const char* const kNames[] = {"drivers/gm.dls", "drivers/etc/gm.dls"};
     const char* executableDir = plat_executable_dir();
     bool valid = false;
     for (const char* name : kNames) {
         char path[4096];
         std::snprintf(path, sizeof(path), "%s", name);
-        if (readBank(path, &valid)) return valid;
+        if (readBank(path, container, &valid)) return valid;
         std::snprintf(path, sizeof(path), "%s%s", executableDir, name);
-        if (readBank(path, &valid)) return valid;
+        if (readBank(path, container, &valid)) return valid;
     }
     printMessage("Sound bank not found: tried drivers/gm.dls and drivers/etc/gm.dls in the current "
                  "directory and in %s; the instruments play silence",
@@ -193,7 +217,7 @@ bool loadGmBank() {
 }
 
 bool importGmSamples(Module* module, const unsigned char* container) {
-    loadGmBank();
+    loadGmBank(container);
     const int32_t tableEnd = container[0];
     int32_t cursor = 1;
     for (int i = 0; i < module->instrumentCount; ++i) {

@@ -20,7 +20,10 @@
 //                                that opens is used; unless it is a RIFF DLS collection
 //                                of exactly kGmBankBytes, one line names it and what is
 //                                wrong, and the bank stays zero. True when a bank was read.
-//   importGmSamples(module, container)  loads the bank, then gives every instrument
+//   loadGmBank(container)        the same, and a bank whose waves differ from the
+//                                fingerprints the container's range table keeps is named
+//                                ("not the bank the song was made for") and not used.
+//   importGmSamples(module, container)  loads the bank for the container, then gives every instrument
 //                                whose first sample is flagged for import the next range
 //                                of the table. False (module unusable) when the flagged
 //                                instruments outnumber the table's entries.
@@ -58,5 +61,5 @@ void streamRead(void* destination, int32_t length, StreamHandle* handle);
 void streamSeek(StreamHandle* handle, int32_t offset, uint8_t whence);
 int32_t streamTell(StreamHandle* handle);
 
-bool loadGmBank();
+bool loadGmBank(const unsigned char* container = nullptr);
 bool importGmSamples(Module* module, const unsigned char* container);

@@ -16,6 +16,7 @@ namespace {
 
 const char* const kTitle[] = {"V E S M A R I K A"};
 const char* const kCredits[] = {"noct", "veyra", "kolm", "brisk", "tarn", "ostra"};
+constexpr const char* kTextFace = "Euphemia";
 constexpr int kTitleLines = 1;
 constexpr int kCreditLines = 6;
 constexpr float kTitleOffset = -0.25f;
@@ -69,8 +70,13 @@ void createTextFont() {
     textFont.lineMetric = kTextLineMetric * windowHeight / kTextDesignHeight;
     const SyncBinding bindings[] = {{"txt_fade", &textOverlayFade, textOverlayFade}};
     bindSyncVariables(bindings);
-    if (!compileFontLists(&textFont, "Euphemia", scaledPixels))
+    if (!compileFontLists(&textFont, kTextFace, scaledPixels)) {
         printMessage("No font found for the text overlay: the title and credits are not shown.");
+        return;
+    }
+    // The face is a Windows font; elsewhere, or when it is not installed, the system picks another.
+    if (std::strcmp(plat_font_name(), kTextFace) != 0)
+        printMessage("Text overlay: the face %s is missing, %s stands in", kTextFace, plat_font_name());
 }
 
 void drawText(const char* const* lines, const int* lengths, int n, float y) {

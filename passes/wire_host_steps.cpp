@@ -45,8 +45,8 @@ struct StepArrays {
 // One step with the operations of the shader in its order (no reassociation, no reciprocal
 // instead of a division), so the host and the GPU round alike. Point j reads j - 1 and
 // j + 1, which stay inside the run because its end points are fixed and not stepped; a
-// fixed point keeps its place (old = current).
-__attribute__((target_clones("avx2", "default"))) void stepOnce(const StepArrays a, int n, const Constants& c) {
+// fixed point keeps its place (old = current). Inlined into one plain and one AVX2 copy.
+[[gnu::always_inline]] inline void stepBody(const StepArrays a, int n, const Constants& c) {
     const float h = c.h;
     for (int j = 1; j < n - 1; ++j) {
         // fSpring(p, neighbour, L, k) = -k (length(d) - L) normalize(d), d = p - neighbour;
@@ -72,8 +72,20 @@ __attribute__((target_clones("avx2", "default"))) void stepOnce(const StepArrays
     }
 }
 
+void stepPlain(const StepArrays a, int n, const Constants& c) { stepBody(a, n, c); }
+__attribute__((target("avx2"))) void stepAvx2(const StepArrays a, int n, const Constants& c) { stepBody(a, n, c); }
+
+// The copy for this processor, chosen once. (Not target_clones: its resolver needs ifunc,
+// which Windows executables do not have.)
+using StepFunction = void (*)(const StepArrays, int, const Constants&);
+StepFunction chooseStep() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? stepAvx2 : stepPlain;
+}
+
 // Steps one run; the written arrays become the current ones after each step.
 void stepRun(Run& r, const Constants& c, int32_t steps) {
+    static const StepFunction stepOnce = chooseStep();
     for (int32_t s = 0; s < steps; ++s) {
         stepOnce({r.x.data(), r.y.data(), r.z.data(), r.ox.data(), r.oy.data(), r.oz.data(), r.rest.data(),
                   r.springK.data(), r.moves.data()},

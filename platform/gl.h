@@ -8,6 +8,13 @@
 // or an extension.
 #pragma once
 #define GL_GLEXT_PROTOTYPES 1
+#ifdef _WIN32
+// Windows' GL header wants these two from <windows.h>; defining them keeps the whole of
+// the Windows API (and its macros) out of every file that draws.
+#define WINGDIAPI __declspec(dllimport)
+#define APIENTRY __stdcall
+#define GLAPIENTRY APIENTRY
+#endif
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -73,10 +80,28 @@
     X(PFNGLBUFFERSUBDATAPROC, glBufferSubData, 15, nullptr)                             \
     X(PFNGLUNIFORM4IVPROC, glUniform4iv, 20, nullptr)
 
+// Later entry points the show calls beside the table. Windows' GL library exports GL 1.1
+// only, so these are resolved by name after the table, in the same way and the same count.
+#define GL_EXTRA_ENTRY_POINT_TABLE(X)                                                  \
+    X(PFNGLUNIFORM3FPROC, glUniform3f, 20, nullptr)                                     \
+    X(PFNGLUNIFORM4FPROC, glUniform4f, 20, nullptr)                                     \
+    X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog, 20, nullptr)                     \
+    X(PFNGLGETSTRINGIPROC, glGetStringi, 30, nullptr)                                   \
+    X(PFNGLGETBUFFERSUBDATAPROC, glGetBufferSubData, 15, nullptr)                       \
+    X(PFNGLCLEARBUFFERDATAPROC, glClearBufferData, 43, nullptr)
+
 // One pointer per table name; calls to these names go through the pointers.
 #define GL_DECLARE_ENTRY_POINT(type, name, version, extension) extern type glSlot_##name;
 GL_ENTRY_POINT_TABLE(GL_DECLARE_ENTRY_POINT)
+GL_EXTRA_ENTRY_POINT_TABLE(GL_DECLARE_ENTRY_POINT)
 #undef GL_DECLARE_ENTRY_POINT
+
+#define glUniform3f glSlot_glUniform3f
+#define glUniform4f glSlot_glUniform4f
+#define glGetProgramInfoLog glSlot_glGetProgramInfoLog
+#define glGetStringi glSlot_glGetStringi
+#define glGetBufferSubData glSlot_glGetBufferSubData
+#define glClearBufferData glSlot_glClearBufferData
 
 #define glActiveTexture glSlot_glActiveTexture
 #define glDebugMessageCallbackAMD glSlot_glDebugMessageCallbackAMD

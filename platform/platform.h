@@ -3,8 +3,8 @@
 // The show was written against a handful of OS services: a window with a GL context,
 // a message pump, a console, a performance counter, one audio device and two file
 // reads. This header is that list and nothing more; platform_sdl.cpp implements it
-// over SDL2 (plus GLX/llvmpipe on Linux). A native Win32 backend would implement the
-// same functions.
+// over SDL2 (plus GLX/llvmpipe on Linux) with font_freetype.cpp, platform_win32.cpp over
+// the Win32 API with font_gdi.cpp. The build picks one pair.
 //
 // Window and GL context
 //   plat_open_window(w, h, fullScreen, title)  opens the show window with a double-
@@ -17,6 +17,9 @@
 //                               A non-null pointer does not prove the driver has the
 //                               function (GLX hands out stubs): the window code judges each
 //                               name by the context version and extension string.
+//   plat_gl_library_proc(name) the function the system GL library itself exports under
+//                               name (libGL.so.1, opengl32.dll), or null: the fallback for
+//                               drivers that answer a failure value to plat_gl_proc.
 //   plat_pump(&quit, keys)      drains pending events; sets keys[vk] = 1 for every
 //                               key-down (Windows virtual-key numbering, Escape = 27),
 //                               and keys[16] (VK_SHIFT) too when Shift was held for it;
@@ -28,6 +31,10 @@
 // Console
 //   plat_write_error(bytes, n)  raw bytes to standard error (no translation here).
 //   plat_error_is_terminal()    true when standard error is a terminal (colours on).
+//   plat_set_console_colour(attributes)  Windows console character attributes (blue 1,
+//                               green 2, red 4, intensity 8; 7 is plain grey) for the text
+//                               written to standard error from now on; the ANSI colour
+//                               where the terminal takes escape sequences.
 //   plat_message_box(caption, text)  modal notice; skipped when there is no display.
 //   plat_exit(code)             ends the process at once, nothing released.
 //
@@ -35,7 +42,7 @@
 //   plat_counter(), plat_counter_frequency()  monotonic high-resolution clock.
 //
 // Audio: one IEEE-float stereo 44,100 Hz device playing one prepared buffer once.
-//   plat_audio_open(&error)     opens the device (paused); false with SDL's reason.
+//   plat_audio_open(&error)     opens the device (paused); false with the system's reason.
 //   plat_audio_play(frames, n)  starts playing the caller's buffer; the buffer is not
 //                               copied and must stay alive and unchanged.
 //   plat_audio_position_samples(&samples)  frames played so far; false when unknown.
@@ -53,9 +60,11 @@
 //   plat_executable_dir()       directory of the running executable, with a trailing '/'.
 //   plat_read_file(path, buffer, capacity, &bytesRead)  reads up to capacity bytes.
 //
-// Font: glyph bitmaps for the text overlay (FreeType, the face found through fontconfig).
-//   plat_font_open(face, pixelHeight)  opens `face`, or a thin sans when it is missing
-//                               (DejaVu Sans ExtraLight); false when no font can be found.
+// Font: glyph bitmaps for the text overlay (FreeType with the face found through
+// fontconfig, or GDI).
+//   plat_font_open(face, pixelHeight)  opens `face` in its thin weight, or a thin sans when
+//                               it is missing (DejaVu Sans ExtraLight with FreeType, the
+//                               font mapper's choice with GDI); false when no font opens.
 //   plat_font_name()            the family actually opened.
 //   plat_font_glyph(code, &g)   1-bit bitmap (top row first, most significant bit leftmost)
 //                               and the three ABC widths of byte `code` (Latin-1). The bits
@@ -75,6 +84,7 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
 void plat_request_debug_context(bool on);
 const char* plat_last_error();
 void* plat_gl_proc(const char* name);
+void* plat_gl_library_proc(const char* name);
 void plat_pump(bool* quit, uint8_t keys[256]);
 void plat_show_cursor(bool visible);
 void plat_swap();
@@ -83,6 +93,7 @@ void plat_window_size(int* width, int* height);
 
 void plat_write_error(const char* bytes, size_t count);
 bool plat_error_is_terminal();
+void plat_set_console_colour(int attributes);
 void plat_message_box(const char* caption, const char* text);
 [[noreturn]] void plat_exit(int code);
 

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <atomic>
+#include <dlfcn.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -151,6 +152,11 @@ const char* plat_last_error() { return g_lastError.c_str(); }
 
 void* plat_gl_proc(const char* name) { return SDL_GL_GetProcAddress(name); }
 
+void* plat_gl_library_proc(const char* name) {
+    static void* library = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+    return library ? dlsym(library, name) : nullptr;
+}
+
 void plat_pump(bool* quit, uint8_t keys[256]) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -204,6 +210,19 @@ void plat_write_error(const char* bytes, size_t count) {
 
 bool plat_error_is_terminal() { return ::isatty(2) == 1; }
 
+void plat_set_console_colour(int attributes) {
+    constexpr int kPlainGrey = 7;
+    if ((attributes & 0xF) == kPlainGrey) {
+        plat_write_error("\x1b[0m", 4);
+        return;
+    }
+    // Windows attribute bits are blue 1, green 2, red 4; ANSI colour numbers are red 1, green 2, blue 4.
+    const int rgb = ((attributes & 4) ? 1 : 0) | ((attributes & 2) ? 2 : 0) | ((attributes & 1) ? 4 : 0);
+    char sequence[16];
+    const int n = std::snprintf(sequence, sizeof(sequence), "\x1b[%dm", ((attributes & 8) ? 90 : 30) + rgb);
+    plat_write_error(sequence, size_t(n));
+}
+
 void plat_message_box(const char* caption, const char* text) {
     if (!windowSystem()) return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr);
@@ -219,7 +238,7 @@ int64_t plat_counter_frequency() { return int64_t(SDL_GetPerformanceFrequency())
 
 bool plat_audio_open(const char** error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        g_lastError = SDL_GetError();
+        g_lastError = std::string(SDL_GetError()) + "; SDL_AUDIODRIVER=dummy runs the show without sound";
         if (error) *error = g_lastError.c_str();
         return false;
     }
@@ -232,7 +251,7 @@ bool plat_audio_open(const char** error) {
     SDL_AudioSpec have{};
     g_audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (g_audio.device == 0) {
-        g_lastError = SDL_GetError();
+        g_lastError = std::string(SDL_GetError()) + "; SDL_AUDIODRIVER=dummy runs the show without sound";
         if (error) *error = g_lastError.c_str();
         return false;
     }

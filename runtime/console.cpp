@@ -78,16 +78,7 @@ void fatalError(const char* format, ...) {
 }
 
 void setConsoleColour(int attributes) {
-    if (!plat_error_is_terminal()) return;
-    if ((attributes & 0xF) == kConsoleDefault) {
-        plat_write_error("\x1b[0m", 4);
-        return;
-    }
-    // Windows attribute bits are blue 1, green 2, red 4; ANSI colour numbers are red 1, green 2, blue 4.
-    const int rgb = ((attributes & 4) ? 1 : 0) | ((attributes & 2) ? 2 : 0) | ((attributes & 1) ? 4 : 0);
-    char sequence[16];
-    const int n = formatMessagef(sequence, sizeof(sequence), "\x1b[%dm", ((attributes & 8) ? 90 : 30) + rgb);
-    plat_write_error(sequence, size_t(n));
+    if (plat_error_is_terminal()) plat_set_console_colour(attributes);
 }
 
 void resetConsoleColour() { setConsoleColour(kConsoleDefault); }

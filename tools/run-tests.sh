@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs the whole
 # test suite, then the unit tests once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/). GL tests need a display: without one, a
-# private Xvfb is started, and the run stops with a message when none can be had.
+# UndefinedBehaviorSanitizer (build-asan/). GL tests need a display: without one, a private
+# Xvfb is started, and the run stops with a message when none can be had. The Windows build
+# and its tests under Wine run apart: tools/build-windows.sh, then
+# ctest --test-dir build-win64 -L wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install-deps.sh"

@@ -1,4 +1,5 @@
 // The whole-song render, its buffer growth, the clock conversions and the bank import.
+#include "music/fingerprint.h"
 #include "music/song_player.h"
 #include "music/song_source.h"
 #include "music_test_support.h"
@@ -105,8 +106,11 @@ template <typename F>
 void inDirectory(const std::vector<uint8_t>* bank, const char* bankName, F work) {
     namespace fs = std::filesystem;
     const fs::path previous = fs::current_path();
-    char pattern[] = "/tmp/vesmarika_bank_XXXXXX";
-    const fs::path dir = mkdtemp(pattern);
+    static int made = 0;  // unique within the process; the process id keeps test processes apart
+    const fs::path dir = fs::temp_directory_path() /
+                         ("vesmarika_bank_" + std::to_string(getpid()) + "_" + std::to_string(made++));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
     if (bank) {
         fs::create_directories((dir / bankName).parent_path());
         std::ofstream(dir / bankName, std::ios::binary)
@@ -212,6 +216,58 @@ TEST(MusicBank, AcceptsOnlyARiffDlsOfTheExpectedSize) {
         EXPECT_NE(printed.find("drivers/gm.dls"), std::string::npos) << c.what << ": " << printed;
         EXPECT_NE(printed.find(c.problem), std::string::npos) << c.what << ": " << printed;
         EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << c.what << ": " << printed;
+    }
+    memFill(gmBank, 0, sizeof(gmBank));
+}
+
+// The song keeps a fingerprint of each range: a bank of the right size and form whose waves
+// differ there (another vendor's gm.dls) is named in one line and not used; differences
+// outside the ranges do not matter, and ranges without a fingerprint are not checked.
+TEST(MusicBank, ABankWhoseRangesDifferFromTheSongsFingerprintsIsNotUsed) {
+    const std::vector<uint8_t> ours = bankFile(kGmBankBytes);
+    const auto fingerprint = [&](int32_t start, int32_t end) {
+        return fingerprintBytes(ours.data() + 2 * start, size_t(end - start) * 2);
+    };
+    XmSong song = importSong();
+    song.rangeChecksums = {fingerprint(10, 15), fingerprint(100, 107)};
+    std::vector<uint8_t> foreign = ours;
+    foreign[2 * 104] ^= 1;  // one bit inside the second range
+    std::vector<uint8_t> outside = ours;
+    outside[2 * 50] ^= 1;  // between the ranges
+    XmSong unchecked = song;
+    unchecked.rangeChecksums = {};
+    struct Case {
+        const char* what;
+        const XmSong* song;
+        const std::vector<uint8_t>* bank;
+        bool used;
+    };
+    const Case cases[] = {
+        {"our bank", &song, &ours, true},
+        {"a bank with other waves in a range", &song, &foreign, false},
+        {"a bank that differs outside the ranges", &song, &outside, true},
+        {"a song without fingerprints", &unchecked, &foreign, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bytes = writeSong(*c.song);
+        inDirectory(c.bank, "drivers/gm.dls", [&] {
+            Module* m = loadSong(bytes);
+            ASSERT_NE(m, nullptr);
+            std::string printed;
+            printed = captureStandardError([&] { EXPECT_TRUE(importGmSamples(m, bytes.data())); });
+            const Sample& second = *m->instruments[4].samples[0];
+            if (c.used) {
+                EXPECT_EQ(printed, "") << c.what;
+                EXPECT_EQ(second.data[4], int16_t((*c.bank)[2 * 104] | (*c.bank)[2 * 104 + 1] << 8)) << c.what;
+            } else {
+                EXPECT_NE(printed.find("Sound bank drivers/gm.dls: not the bank the song was made for"),
+                          std::string::npos) << c.what << ": " << printed;
+                EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << c.what << ": " << printed;
+                EXPECT_EQ(std::count(std::begin(gmBank), std::end(gmBank), 0), kGmBankBytes / 2) << c.what;
+                EXPECT_EQ(second.data[4], 0) << c.what;
+            }
+            freeModule(m);
+        });
     }
     memFill(gmBank, 0, sizeof(gmBank));
 }

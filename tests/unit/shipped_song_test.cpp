@@ -1,5 +1,6 @@
 // The shipped song as built: "song.bin" in the embedded table and the sound bank beside the
 // executables agree with each other and have the song's shape.
+#include "music/fingerprint.h"
 #include "music/module.h"
 #include "music/module_loader.h"
 #include "music/song_player.h"
@@ -42,6 +43,9 @@ TEST(ShippedSong, RangeTableMatchesTheBuiltBank) {
     for (size_t i = 0; i < 13; ++i) {
         EXPECT_EQ(u32At(song + 1 + 16 * i), waves[i].dataOffset / 2) << i;
         EXPECT_EQ(u32At(song + 5 + 16 * i), waves[i].dataOffset / 2 + waves[i].length) << i;
+        // The fingerprint of the range's bytes in this bank, which the import checks.
+        EXPECT_EQ(u32At(song + 9 + 16 * i), fingerprintBytes(bank.data() + waves[i].dataOffset, 2 * waves[i].length))
+            << i;
     }
 }
 

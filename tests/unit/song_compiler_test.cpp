@@ -40,8 +40,8 @@ std::vector<BankInstrument> testList() {
 }
 
 std::vector<BankWave> testWaves() {
-    BankWave pad{"Pad Sample", 1000, 5000, 32000, 60, 0, true, 1200, 3000};
-    BankWave bell{"Bell Sample", 12000, 777, 44100, 72, 0, true, 10, 20};
+    BankWave pad{"Pad Sample", 1000, 5000, 32000, 60, 0, true, 1200, 3000, 0x9E3779B9u};
+    BankWave bell{"Bell Sample", 12000, 777, 44100, 72, 0, true, 10, 20, 0x7F4A7C15u};
     return {pad, bell};
 }
 
@@ -117,6 +117,9 @@ TEST(SongCompiler, WritesRangeTableModuleHeaderPatternsAndSamples) {
     EXPECT_EQ(u32At(song, 5), 5500u);
     EXPECT_EQ(u32At(song, 17), 6000u);
     EXPECT_EQ(u32At(song, 21), 6777u);
+    EXPECT_EQ(u32At(song, 9), 0x9E3779B9u);  // each wave's fingerprint beside its range
+    EXPECT_EQ(u32At(song, 25), 0x7F4A7C15u);
+    EXPECT_EQ(u32At(song, 13), 0u);
 
     const size_t m = 33;
     for (size_t i = 0; i < 60; ++i) EXPECT_EQ(song[m + i], 0) << "identification byte " << i;

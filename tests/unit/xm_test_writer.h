@@ -67,6 +67,7 @@ struct XmSong {
     std::vector<XmPattern> patterns;
     std::vector<XmInstrument> instruments;
     std::vector<std::pair<int32_t, int32_t>> ranges;  // bank ranges (start, end)
+    std::vector<uint32_t> rangeChecksums;              // kept per range; none: 0
 };
 
 namespace xmwrite {
@@ -184,10 +185,10 @@ inline std::vector<uint8_t> writeModule(const XmSong& s) {
 inline std::vector<uint8_t> writeSong(const XmSong& s) {
     std::vector<uint8_t> o;
     xmwrite::u8(o, unsigned(1 + 16 * s.ranges.size()));
-    for (auto [start, end] : s.ranges) {
-        xmwrite::u32(o, uint32_t(start));
-        xmwrite::u32(o, uint32_t(end));
-        xmwrite::u32(o, 0);
+    for (size_t i = 0; i < s.ranges.size(); ++i) {
+        xmwrite::u32(o, uint32_t(s.ranges[i].first));
+        xmwrite::u32(o, uint32_t(s.ranges[i].second));
+        xmwrite::u32(o, i < s.rangeChecksums.size() ? s.rangeChecksums[i] : 0);
         xmwrite::u32(o, 0);
     }
     const std::vector<uint8_t> module = writeModule(s);

@@ -1,5 +1,7 @@
 #include "tools/generators/bank_format.h"
 
+#include "music/fingerprint.h"
+
 #include <cctype>
 #include <cstring>
 #include <sstream>
@@ -393,6 +395,7 @@ bool readBank(const uint8_t* bytes, size_t size, std::vector<BankWave>* waves,
         wave.rate = readU32(f + 4);
         wave.dataOffset = uint32_t(data->offset);
         wave.length = uint32_t(data->size / 2);
+        wave.checksum = fingerprintBytes(bytes + data->offset, size_t(wave.length) * 2);
         const uint8_t* s = bytes + wsmp->offset;
         const uint32_t wsmpSize = readU32(s);
         wave.unityNote = readU16(s + 4);

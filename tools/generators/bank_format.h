@@ -53,6 +53,7 @@ struct BankWave {
     int fineTuneCents = 0;
     bool looped = false;
     uint32_t loopStart = 0, loopLength = 0;  // relative to the wave, in values
+    uint32_t checksum = 0;        // fingerprintBytes of its data bytes
 };
 
 bool parseSoundFont(const uint8_t* bytes, size_t size, SoundFont* font, std::string* error);

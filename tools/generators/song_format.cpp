@@ -363,7 +363,7 @@ bool buildSong(const Score& score, const std::vector<BankInstrument>& list,
     for (const BankWave& wave : waves) {
         out.u32(wave.dataOffset / 2);
         out.u32(wave.dataOffset / 2 + wave.length);
-        out.u32(0);
+        out.u32(wave.checksum);
         out.u32(0);
     }
 

@@ -5,7 +5,8 @@
 //   tuneToBank(wave, transpose, &relativeNote, &finetune)  the module's relative note and
 //       finetune that make note C-4 sound at MIDI key 60 + transpose with this bank wave.
 //   buildSong(score, list, waves, &song, &error)  writes the container: header length byte,
-//       one 16-byte range entry per instrument (bank wave start and end in 16-bit units),
+//       one 16-byte range entry per instrument (bank wave start and end in 16-bit units,
+//       the wave's fingerprintBytes, a zero word),
 //       then the module, whose samples have length 0 and the bank-import flag; false when
 //       the bank does not hold the listed waves.
 //

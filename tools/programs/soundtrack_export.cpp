@@ -4,6 +4,7 @@
 // way the show searches it: drivers/gm.dls from the current directory, then from the
 // program's directory), stretches it exactly as the show does and writes the result as
 // 44,100 Hz 32-bit float stereo. Prints the frame counts and what each step took.
+#include "music/fingerprint.h"
 #include "music/song_player.h"
 #include "music/stretch.h"
 #include "music/wav_writer.h"
@@ -50,8 +51,10 @@ int main(int argc, char** argv) {
     int songFrames = 0;
     float* song = renderModule(bytes, size, &songFrames);
     if (!song) std::printf("song.bin could not be loaded: the soundtrack is the stretch of silence\n");
-    std::printf("song render: %d frames (%.2f s of music) in %.3f s\n", songFrames, songFrames / double(kSongRate),
-                secondsSince(start));
+    const uint32_t renderFingerprint =
+        song ? fingerprintBytes(reinterpret_cast<const unsigned char*>(song), sizeof(float) * 2 * size_t(songFrames)) : 0;
+    std::printf("song render: %d frames (%.2f s of music, fingerprint %08X) in %.3f s\n", songFrames,
+                songFrames / double(kSongRate), unsigned(renderFingerprint), secondsSince(start));
 
     start = std::chrono::steady_clock::now();
     int soundtrackFrames = 0;

@@ -1,0 +1,21 @@
+# Sourced by the tests that run the Windows build under Wine: a private Wine prefix, made
+# once (under a lock: ctest runs tests side by side), and a PulseAudio null sink for the
+# winmm wave output. Defines $wine.
+wine=/usr/lib/wine/wine64
+export WINEPREFIX=${VESMARIKA_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vesmarika-wine}
+export WINEDEBUG=-all
+mkdir -p "$(dirname "$WINEPREFIX")"
+(
+  flock 9
+  [[ -f $WINEPREFIX/system.reg ]] || "$wine" wineboot -i >/dev/null 2>&1
+) 9>"$WINEPREFIX.lock"
+
+# A sound server with a sink that plays into nothing; it leaves by itself once idle.
+start_null_sink() {
+  (
+    flock 9
+    pactl info >/dev/null 2>&1 || pulseaudio --start --exit-idle-time=60 >/dev/null 2>&1
+    pactl list short sinks 2>/dev/null | grep -q vesmarika_null ||
+      pactl load-module module-null-sink sink_name=vesmarika_null >/dev/null
+  ) 9>"$WINEPREFIX.pulse.lock"
+}

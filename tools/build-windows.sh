@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Cross-builds the show for Windows from Linux and packs the two releases:
+#   dist/vesmarika-windows-x64.zip and dist/vesmarika-windows-x86.zip, each holding
+#   vesmarika.exe, drivers/gm.dls and README.txt.
+# The build-time generators run from a host build (build-host/); the Windows builds are
+# build-win64/ (its tests run under Wine: ctest --test-dir build-win64) and build-win32/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/tools/install-deps.sh" "$root/tools/debian-packages.txt" "$root/tools/windows-packages.txt"
+cd "$root"
+cmake --preset host-generators >/dev/null
+cmake --build build-host -j2 --target embed_table bank_builder song_compiler track_compiler sprite_packer
+mkdir -p dist
+for arch in x64 x86; do
+  dir=build-win$([[ $arch == x64 ]] && echo 64 || echo 32)
+  cmake --preset "windows-$arch" >/dev/null
+  cmake --build "$dir" -j2
+  stage="$dir/release"
+  rm -rf "$stage" && mkdir -p "$stage/drivers"
+  cp "$dir/vesmarika.exe" "$stage/"
+  cp "$dir/drivers/gm.dls" "$stage/drivers/"
+  sed 's/$/\r/' docs/windows-release.txt >"$stage/README.txt"
+  rm -f "dist/vesmarika-windows-$arch.zip"
+  (cd "$stage" && zip -q -X -r "$root/dist/vesmarika-windows-$arch.zip" vesmarika.exe drivers README.txt)
+  echo "dist/vesmarika-windows-$arch.zip"
+done
