@@ -13,9 +13,8 @@
 //                     scene_idx picks (drawScene), then the post chain (always, also when
 //                     no scene was drawn).
 //   drawScene(scene)  one scene into the G-buffer, the text target and the forward target,
-//                     seen through the camera view/camera.h says (the tracks', the scene's
-//                     own, an override); frameState is restored afterwards, so a scene's
-//                     changes, its camera included, last one frame.
+//                     seen through the camera view/camera.h says; frameState is restored
+//                     afterwards, so a scene's changes, its camera included, last one frame.
 //   warmUpScenes()    draws every scene and the post chain once into a one-pixel scissor
 //                     box (start-up, after initShow): the software rasteriser compiles a
 //                     program, for the targets it draws into, at its first draw, so the

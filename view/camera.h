@@ -13,8 +13,8 @@
 // offset along the key's own axes, or no key (kKeepCamera), which keeps frameState's eye,
 // target and up as they were set. For each scene's frame the composition (drawScene)
 // chooses it, the first of these that applies:
-//   1. an override (overrideCamera; the capture's --camera K looks through key K with no
-//      offsets), on every scene, whatever the tracks and the scene say;
+//   1. an override (overrideCamera in scenes/show.h; the capture's --camera K looks through
+//      key K with no offsets), on every scene, whatever the tracks and the scene say;
 //   2. the scene's own: a scene whose content the tracks' camera cannot see replaces it
 //      in its prepare callback (the reminder always; the leviathan and the monument when
 //      the key stands outside them);

@@ -46,6 +46,10 @@ struct Mat4 {
     float at(int row, int column) const { return m[4 * column + row]; }
 };
 
+struct CameraBasis {
+    Vec3 side, up, forward;
+};
+
 extern const Mat4 kIdentity;
 extern const Mat4 kZeroMatrix;
 
@@ -67,10 +71,6 @@ void rotateX(Mat4& m, float angle);
 void rotateY(Mat4& m, float angle);
 void rotateZ(Mat4& m, float angle);
 void scale(Mat4& m, float x, float y, float z);
-struct CameraBasis {
-    Vec3 side, up, forward;
-};
-
 CameraBasis cameraBasis(const Vec3& eye, const Vec3& target, const Vec3& up);
 Vec3 moveAlong(const CameraBasis& basis, const Vec3& point, const Vec3& offset);
 Mat4 viewMatrix(const CameraBasis& basis, const Vec3& eye);
