@@ -6,13 +6,13 @@
 // in two small balls at the end spheres), their renderers (black wires) and simulations
 // ("wires_center.glsl" and "wires_center_hor.glsl", 30 steps a frame each, with the centre
 // buffer), the hulk object with its one instance, and fills leviathanScene. The prepare
-// callback only makes sure the camera stands inside the hulk (below); projection values
-// and the sun stay the show's defaults.
+// callback only makes sure the frame's camera stands inside the hulk (below); projection
+// values and the sun stay the show's defaults.
 #include "passes/sdf_object.h"
 #include "passes/wires.h"
 #include "scenes/scene.h"
 #include "view/camera.h"
-#include "view/show_variables.h"
+#include "view/frame_state.h"
 
 Scene leviathanScene;
 
@@ -63,10 +63,9 @@ bool insideHulk(const Vec3& p) {
 }
 
 void prepareLeviathan() {
-    const int key = cameraKeyIndex(showVariables.cameraIndex);
-    if (key >= 0 && insideHulk(cameraKeys[key].position)) return;
-    showVariables.cameraIndex = float(kInsideView);
-    showVariables.cameraOffset = Vec3(0.0f);
+    const CameraKey* key = frameState.camera.key;
+    if (key && insideHulk(key->position)) return;
+    frameState.camera = keyCamera(kInsideView);
 }
 
 }  // namespace

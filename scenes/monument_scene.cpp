@@ -5,13 +5,12 @@
 // with nothing to move, settled for 56000 steps all the same, which costs nothing) and the
 // terrain, and fills monumentScene. It renders with the start-up projection (near 0.1,
 // far 5000), the cam_fov field of view and its own sun; its prepare callback only makes
-// sure the camera can see the tower (below).
+// sure the frame's camera can see the tower (below).
 #include "passes/terrain.h"
 #include "passes/wires.h"
 #include "scenes/scene.h"
 #include "view/camera.h"
 #include "view/frame_state.h"
-#include "view/show_variables.h"
 
 Scene monumentScene;
 
@@ -36,13 +35,11 @@ constexpr int kTowerView = 16;
 const Vec3 kTowerViewOffset(0.0f, 200.0f, 0.0f);
 
 void prepareMonument() {
-    const int key = cameraKeyIndex(showVariables.cameraIndex);
-    if (key >= 0) {
-        const Vec3& eye = cameraKeys[key].position;
+    if (const CameraKey* key = frameState.camera.key) {
+        const Vec3& eye = key->position;
         if (eye.x * eye.x + eye.y * eye.y + eye.z * eye.z < frameState.farPlane * frameState.farPlane) return;
     }
-    showVariables.cameraIndex = float(kTowerView);
-    showVariables.cameraOffset = kTowerViewOffset;
+    frameState.camera = keyCamera(kTowerView, kTowerViewOffset);
 }
 
 }  // namespace

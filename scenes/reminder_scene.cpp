@@ -6,7 +6,8 @@
 // and the fog; the terrain's own lamp lights the pillar and the ground), makes the terrain
 // program current with the tile texture on unit 1, and frames the pillar with a camera of
 // its own: no camera key sees it (they stand inside it, under its ground or kilometres
-// away), so whatever cam_idx says when the scene is forced, the pillar is in view.
+// away), so whatever cam_idx says when the scene is forced, the pillar is in view (only an
+// override, the capture's --camera, looks elsewhere).
 #include "passes/terrain.h"
 #include "scenes/scene.h"
 #include "view/camera.h"
@@ -30,7 +31,7 @@ void prepareReminder() {
     frameState.nearPlane = 1.0f;
     frameState.sunDirection = Vec3(0.088f, 1.5f, 0.2f);
     normalize(frameState.sunDirection);
-    frameState.sceneCamera = &reminderView;
+    frameState.camera = FrameCamera{&reminderView, Vec3(0.0f)};
     bindTerrainProgram(reminderTerrain);
 }
 

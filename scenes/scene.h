@@ -9,6 +9,14 @@
 //     coastScene = Scene{.prepareCallback = prepareCoast, .terrain = coastTerrain};
 // A null callback slot is skipped.
 //
+// What a prepare callback may write: frameState's projection values (fov, nearPlane,
+// farPlane), its sunDirection and its camera (a scene whose content the tracks' camera
+// cannot see puts its own in frameState.camera; view/camera.h states which camera wins),
+// and the uniforms of its own programs. The composition restores the whole frameState
+// after the frame, so all of that but the uniforms lasts for the frame only. It writes no
+// track-bound value (showVariables, postVariables): the sync update rewrites those only
+// before the next frame, so a change would leak into whatever is drawn after the scene.
+//
 //   sceneDoNothing()             the shared callback of a scene that has nothing to do there.
 //   bindTerrainProgram(terrain)  makes the terrain's program current and binds the tile
 //                                texture to unit 1 (unit 0 stays the active one): all a

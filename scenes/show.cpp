@@ -28,7 +28,7 @@ Scene emptyScene;
 
 ShowClock showClock = {0, false};
 int sceneOverride = -1;
-int cameraOverride = -1;
+std::optional<FrameCamera> cameraOverride;
 FrameTimings* frameTimings = nullptr;
 
 // Milliseconds since `start` (a performance-counter value) once the GL work is done.
@@ -63,14 +63,9 @@ void bindShowVariables() {
 }
 
 void setCameraDefaults() {
-    FrameState& s = frameState;
-    s.target = Vec3(0, 0, 0);
-    s.eye = Vec3(0, 120, -160);
-    s.up = Vec3(0, 1, 0);
-    s.nearPlane = 0.1f;
-    s.farPlane = 5000;
-    s.fov = 70;
-    s.aspect = float(windowWidth) / float(windowHeight);
+    const float aspect = float(windowWidth) / float(windowHeight);
+    useFreeCamera(FreeCamera{.eye = Vec3(0, 120, -160), .target = Vec3(0, 0, 0), .up = Vec3(0, 1, 0),
+                             .fov = 70, .aspect = aspect, .nearPlane = 0.1f, .farPlane = 5000});
 }
 
 void call(SceneCallback callback) {
@@ -127,7 +122,7 @@ Scene* selectScene(float sceneIndex) {
 
 void overrideScene(int sceneIndex) { sceneOverride = sceneIndex; }
 
-void overrideCamera(int cameraKey) { cameraOverride = cameraKey; }
+void overrideCamera(std::optional<FrameCamera> camera) { cameraOverride = camera; }
 
 float clampShowDelta(float previous, float current) {
     const float delta = current - previous;
@@ -176,10 +171,6 @@ void renderScene(float realTime) {
     s.realTime = realTime;
     s.showDelta = stepShowClock(&showClock, showVariables.time);
     s.showTime = showVariables.time;
-    if (cameraOverride >= 0) {
-        showVariables.cameraIndex = float(cameraOverride);
-        showVariables.cameraOffset = Vec3{0, 0, 0};
-    }
 
     if (frameTimings) glFinish();
     const int64_t start = plat_counter();
@@ -193,7 +184,11 @@ void renderScene(float realTime) {
 
 void drawScene(const Scene& scene) {
     const FrameState saved = frameState;
+    // The camera, in the order view/camera.h states: the tracks', which the scene may
+    // replace with its own, and an override above both.
+    frameState.camera = trackCamera();
     call(scene.prepareCallback);
+    if (cameraOverride) frameState.camera = *cameraOverride;
     updateCommon();
     // The wires move before the G-buffer is bound: the steps and the tube geometry are
     // compute work that the draw below reads.

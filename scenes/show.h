@@ -12,8 +12,9 @@
 //                     (seconds since the window opened): frame times, the scene that
 //                     scene_idx picks (drawScene), then the post chain (always, also when
 //                     no scene was drawn).
-//   drawScene(scene)  one scene into the G-buffer, the text target and the forward target;
-//                     frameState is restored afterwards, so a scene's changes last one frame.
+//   drawScene(scene)  one scene into the G-buffer, the text target and the forward target,
+//                     seen through the camera view/camera.h says; frameState is restored
+//                     afterwards, so a scene's changes, its camera included, last one frame.
 //   warmUpScenes()    draws every scene and the post chain once into a one-pixel scissor
 //                     box (start-up, after initShow): the software rasteriser compiles a
 //                     program, for the targets it draws into, at its first draw, so the
@@ -33,9 +34,11 @@
 //                     index out of range is reported as scene_idx's would be); -1, the
 //                     default, follows scene_idx again. For looking at scenes the tracks
 //                     never select.
-//   overrideCamera(k)  from now on the camera is key k (0..32) with no offsets, whatever
-//                     cam_idx and the offset tracks say; -1, the default, follows the tracks
-//                     again. For choosing a scene's camera keys by looking at each of them.
+//   overrideCamera(c)  from now on every scene is seen through camera c (keyCamera(k): key k
+//                     with no offsets; kKeepCamera: the eye and target as set), whatever the
+//                     tracks and the scene's own camera say; std::nullopt, the default,
+//                     gives the choice back to them. For choosing a scene's camera keys by
+//                     looking through each of them, and for tests that set the camera by hand.
 //   selectScene(v)    the scene a scene_idx value picks (truncated toward zero); null, with
 //                     "renderScene: unknown sceneIndex %d" printed, when there is none.
 //   clampShowDelta(previous, current)  the simulation time step: the change of the show
@@ -44,6 +47,9 @@
 //                     frame, then clampShowDelta from the previous frame's time.
 #pragma once
 #include "scenes/scene.h"
+#include "view/camera.h"
+
+#include <optional>
 
 constexpr int kSceneCount = 8;
 constexpr float kLetterbox = 0.74f;
@@ -69,6 +75,6 @@ void warmUpScenes();
 void setFrameTimings(FrameTimings* timings);
 Scene* selectScene(float sceneIndex);
 void overrideScene(int sceneIndex);
-void overrideCamera(int cameraKey);
+void overrideCamera(std::optional<FrameCamera> camera);
 float clampShowDelta(float previous, float current);
 float stepShowClock(ShowClock* clock, float time);

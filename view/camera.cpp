@@ -63,27 +63,37 @@ int cameraKeyIndex(float value) {
     return k >= 0 && k < kCameraKeyCount ? k : -1;
 }
 
+FrameCamera keyCamera(int key, const Vec3& offset) {
+    if (key < 0 || key >= kCameraKeyCount) return kKeepCamera;
+    return FrameCamera{&cameraKeys[key], offset};
+}
+
+FrameCamera trackCamera() {
+    return keyCamera(cameraKeyIndex(showVariables.cameraIndex), showVariables.cameraOffset);
+}
+
+void useFreeCamera(const FreeCamera& camera) {
+    FrameState& s = frameState;
+    s.eye = camera.eye;
+    s.target = camera.target;
+    s.up = camera.up;
+    s.fov = camera.fov;
+    s.aspect = camera.aspect;
+    s.nearPlane = camera.nearPlane;
+    s.farPlane = camera.farPlane;
+    s.camera = kKeepCamera;
+}
+
 bool updateCamera(Mat4* view, Mat4* projection) {
     FrameState& s = frameState;
-    const int k = cameraKeyIndex(showVariables.cameraIndex);
-    const CameraKey* key = s.sceneCamera ? s.sceneCamera : k >= 0 ? &cameraKeys[k] : nullptr;
+    const CameraKey* key = s.camera.key;
     if (!key) return false;
-    const Vec3 offset = s.sceneCamera ? Vec3(0.0f) : showVariables.cameraOffset;
-    s.eye = key->position;
+    // The eye moves along the key's axes; the aim stays the key's.
+    const CameraBasis basis = cameraBasis(key->position, key->target, key->up);
+    s.eye = moveAlong(basis, key->position, s.camera.offset);
     s.target = key->target;
     s.up = key->up;
-    *view = lookAt(s.eye, s.target, s.up, offset);
-
-    // The stored eye moves the same way as the one lookAt used; the aim stays.
-    Vec3 f = s.target - s.eye;
-    normalize(f);
-    Vec3 side = cross(f, s.up);
-    normalize(side);
-    const Vec3 u = cross(side, f);
-    s.eye += side * offset.x;
-    s.eye += u * offset.y;
-    s.eye += f * offset.z;
-
+    *view = viewMatrix(basis, s.eye);
     *projection = perspective(s.fov, s.aspect, s.nearPlane, s.farPlane);
     return true;
 }

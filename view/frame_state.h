@@ -6,12 +6,12 @@
 // whole record before a scene's frame and restores it afterwards, so what a scene changes
 // (projection values, sun direction, its own camera, the moved eye) lasts for one frame only.
 #pragma once
+#include "view/camera.h"
 #include "view/math.h"
 
 #include <cstddef>
 #include <cstdint>
 
-struct CameraKey;
 struct Mesh;
 struct RenderTarget;
 
@@ -47,7 +47,7 @@ struct FrameState {
     RenderTarget* gbufferTarget;
     uint32_t noiseTexture;
     uint32_t commonBuffer;
-    const CameraKey* sceneCamera;  // a scene's own camera for this frame; null: cam_idx's key
+    FrameCamera camera;  // the camera this frame is seen through (view/camera.h says which)
 };
 
 extern FrameState frameState;

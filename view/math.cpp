@@ -140,17 +140,24 @@ void scale(Mat4& m, float x, float y, float z) {
     applyRight(m, s);
 }
 
-Mat4 lookAt(const Vec3& eye, const Vec3& target, const Vec3& up, const Vec3& offset) {
+CameraBasis cameraBasis(const Vec3& eye, const Vec3& target, const Vec3& up) {
     Vec3 f = target - eye;
     normalize(f);
-    Vec3 s = cross(f, up);
+    Vec3 s = cross(f, up);  // up itself is not normalised first
     normalize(s);
-    const Vec3 u = cross(s, f);
-    Vec3 shifted = eye;
-    shifted += s * offset.x;
-    shifted += u * offset.y;
-    shifted += f * offset.z;
+    return {s, cross(s, f), f};
+}
 
+Vec3 moveAlong(const CameraBasis& basis, const Vec3& point, const Vec3& offset) {
+    Vec3 moved = point;
+    moved += basis.side * offset.x;
+    moved += basis.up * offset.y;
+    moved += basis.forward * offset.z;
+    return moved;
+}
+
+Mat4 viewMatrix(const CameraBasis& basis, const Vec3& eye) {
+    const Vec3 &s = basis.side, &u = basis.up, &f = basis.forward;
     Mat4 r = kIdentity;
     r.m[0] = s.x;
     r.m[4] = s.y;
@@ -161,8 +168,13 @@ Mat4 lookAt(const Vec3& eye, const Vec3& target, const Vec3& up, const Vec3& off
     r.m[2] = -f.x;
     r.m[6] = -f.y;
     r.m[10] = -f.z;
-    translate(r, -shifted.x, -shifted.y, -shifted.z);
+    translate(r, -eye.x, -eye.y, -eye.z);
     return r;
+}
+
+Mat4 lookAt(const Vec3& eye, const Vec3& target, const Vec3& up, const Vec3& offset) {
+    const CameraBasis basis = cameraBasis(eye, target, up);
+    return viewMatrix(basis, moveAlong(basis, eye, offset));
 }
 
 Mat4 perspective(float fovDegrees, float aspect, float nearPlane, float farPlane) {

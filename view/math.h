@@ -15,6 +15,11 @@
 //         right; rotateZ turns +X toward -Y for a positive angle), lookAt(eye, target, up,
 //         offset) (the offset moves the eye along the camera's own axes, not the aim),
 //         perspective(fovDegrees, aspect, near, far) (element 15 stays 1), degToRad.
+//   CameraBasis: a camera's right (side), true up and viewing direction (forward), unit
+//         vectors. cameraBasis(eye, target, up) is the one every view is built on;
+//         moveAlong(basis, p, offset) = p + side*offset.x + up*offset.y + forward*offset.z;
+//         viewMatrix(basis, eye) the view from `eye` along the basis. lookAt is viewMatrix
+//         from the eye moved along its basis by the offset.
 //   truncateToInt(v)  toward zero, like every float-to-integer conversion of the show
 //         (track values used as indices); NaN and values beyond the int range give INT_MIN,
 //         which no index table accepts.
@@ -41,6 +46,10 @@ struct Mat4 {
     float at(int row, int column) const { return m[4 * column + row]; }
 };
 
+struct CameraBasis {
+    Vec3 side, up, forward;
+};
+
 extern const Mat4 kIdentity;
 extern const Mat4 kZeroMatrix;
 
@@ -62,6 +71,9 @@ void rotateX(Mat4& m, float angle);
 void rotateY(Mat4& m, float angle);
 void rotateZ(Mat4& m, float angle);
 void scale(Mat4& m, float x, float y, float z);
+CameraBasis cameraBasis(const Vec3& eye, const Vec3& target, const Vec3& up);
+Vec3 moveAlong(const CameraBasis& basis, const Vec3& point, const Vec3& offset);
+Mat4 viewMatrix(const CameraBasis& basis, const Vec3& eye);
 Mat4 lookAt(const Vec3& eye, const Vec3& target, const Vec3& up, const Vec3& offset);
 Mat4 perspective(float fovDegrees, float aspect, float nearPlane, float farPlane);
 long double degToRad(double degrees);

@@ -1,6 +1,7 @@
 // The frame composition with a probe scene: callback order, the targets each step draws
 // into, the Common upload between prepare and draw, SDF objects after the draw callback,
-// and the frame state restored afterwards while the GPU keeps this frame's block.
+// the frame state restored afterwards while the GPU keeps this frame's block, and the
+// camera each frame is seen through.
 #include "gl_test_context.h"
 #include "gpu/program.h"
 #include "passes/sdf_object.h"
@@ -15,6 +16,8 @@
 #include "view/show_variables.h"
 
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,29 @@ float uploadedFloat(size_t offset) {
     glGetBufferSubData(GL_UNIFORM_BUFFER, GLintptr(offset), sizeof value, &value);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
     return value;
+}
+
+Mat4 uploadedView() {
+    Mat4 view;
+    glBindBuffer(GL_UNIFORM_BUFFER, frameState.commonBuffer);
+    glGetBufferSubData(GL_UNIFORM_BUFFER, GLintptr(kCommonWorldToCamera), sizeof view.m, view.m);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    return view;
+}
+
+// Above the origin and behind it, looking at it: where the start-up puts the camera.
+FreeCamera cameraAbove() {
+    const float aspect = float(windowWidth) / float(windowHeight);
+    return FreeCamera{.eye = Vec3(0, 120, -160), .target = Vec3(0, 0, 0), .up = Vec3(0, 1, 0),
+                      .fov = 70, .aspect = aspect, .nearPlane = 0.1f, .farPlane = 5000};
+}
+
+// A scene that brings its own camera when `bringsOwnCamera` is set, as the reminder does.
+const CameraKey kOwnView = {{700, 250, -1800}, {0, 1, 0}, {699.6f, 250, -1799.1f}};
+bool bringsOwnCamera = false;
+
+void ownCameraPrepare() {
+    if (bringsOwnCamera) frameState.camera = FrameCamera{&kOwnView, Vec3(0.0f)};
 }
 
 void check(bool ok, const char* what) {
@@ -78,25 +104,22 @@ class Composition : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureGlContext(160, 90);
+        buildCameraKeys();
         captureConsole([&] {
             startUpFrame(windowWidth, windowHeight);
             createSdfObject(&sphere, 1, "empty_sdf.glsl", 150, 1.0f, "bounded_sdf_render.glsl");
         });
         buildSdfProgramFromText(&sphere, testSphereShape());
         addInstance(&sphere, makeSdfInstance(Vec3(45.0f), Vec3(0.0f), Vec3(0.0f), 1, Vec3(0.0f)));
-        frameState.eye = Vec3(0, 120, -160);
-        frameState.target = Vec3(0, 0, 0);
-        frameState.up = Vec3(0, 1, 0);
-        frameState.nearPlane = 0.1f;
-        frameState.farPlane = 5000;
-        frameState.fov = 70;
-        frameState.aspect = float(windowWidth) / float(windowHeight);
+        useFreeCamera(cameraAbove());
         showVariables = {};
-        showVariables.cameraIndex = -1;  // keep the camera above: it looks at the sphere
+        overrideCamera(kKeepCamera);  // the camera above, which looks at the sphere
         glEnable(GL_DEPTH_TEST);
         events.clear();
         failures.clear();
     }
+
+    void TearDown() override { overrideCamera(std::nullopt); }
 
     // The G-buffer's albedo, resolved.
     std::vector<float> albedo() {
@@ -239,4 +262,72 @@ TEST_F(Composition, CommonBlockMembersSitAtTheImageOffsets) {
     glGetActiveUniformBlockiv(program.program, block, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
     EXPECT_EQ(binding, 10);
     EXPECT_LE(size, int(kCommonBytes));  // the uploaded image covers the whole block
+}
+
+// Which camera a scene's frame is seen through: an override above everything, else the
+// scene's own, else the tracks' key moved by the offsets; no key keeps the camera as set.
+TEST_F(Composition, EachFrameIsSeenThroughTheCameraThePrecedenceGives) {
+    const Vec3 offset(30, -20, 400);
+    const CameraKey& key12 = cameraKeys[12];
+    const CameraKey& key20 = cameraKeys[20];
+    const CameraKey above = {cameraAbove().eye, cameraAbove().up, cameraAbove().target};
+    const struct {
+        const char* name;
+        float cameraIndex;
+        bool ownCamera;
+        std::optional<FrameCamera> override;
+        const CameraKey* seen;  // the camera the frame must be seen through
+        bool offsetApplies;
+    } rows[] = {
+        {"the tracks' key and offsets", 12.5f, false, std::nullopt, &key12, true},
+        {"no key: the camera as set", -1.5f, false, std::nullopt, &above, false},
+        {"index 33: the camera as set", 33, false, std::nullopt, &above, false},
+        {"the scene's own over the tracks'", 12, true, std::nullopt, &kOwnView, false},
+        {"the scene's own over no key", -1.5f, true, std::nullopt, &kOwnView, false},
+        {"an override over the tracks'", 12, false, keyCamera(20), &key20, false},
+        {"an override over the scene's own", 12, true, keyCamera(20), &key20, false},
+        {"an override that keeps the camera as set", 12, true, kKeepCamera, &above, false},
+    };
+    Scene scene = {.prepareCallback = ownCameraPrepare};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        useFreeCamera(cameraAbove());
+        showVariables.cameraIndex = row.cameraIndex;
+        showVariables.cameraOffset = offset;
+        bringsOwnCamera = row.ownCamera;
+        overrideCamera(row.override);
+        const ShowVariables tracks = showVariables;
+        drawScene(scene);
+
+        const CameraKey& seen = *row.seen;
+        const Mat4 expected = lookAt(seen.position, seen.target, seen.up, row.offsetApplies ? offset : Vec3(0.0f));
+        const Mat4 view = uploadedView();
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(view[i], expected[i]) << "element " << i;
+        if (!row.offsetApplies) {
+            EXPECT_EQ(uploadedFloat(kCommonCameraPosition), seen.position.x);
+            EXPECT_EQ(uploadedFloat(kCommonCameraPosition + 8), seen.position.z);
+        }
+        EXPECT_EQ(std::memcmp(&showVariables, &tracks, sizeof tracks), 0) << "the tracks' values were written";
+        EXPECT_EQ(frameState.camera.key, nullptr) << "the frame's camera outlived the frame";
+        EXPECT_EQ(frameState.eye.x, cameraAbove().eye.x);
+    }
+}
+
+// A scene's own camera lasts for its frame: the next scene drawn is seen through the tracks'.
+TEST_F(Composition, ASceneCameraDoesNotLeakIntoTheNextScene) {
+    overrideCamera(std::nullopt);
+    showVariables.cameraIndex = 12;
+    showVariables.cameraOffset = Vec3(30, -20, 400);
+    Scene own = {.prepareCallback = ownCameraPrepare};
+    Scene plain = {};
+    bringsOwnCamera = true;
+    drawScene(own);
+    EXPECT_EQ(uploadedFloat(kCommonCameraPosition), kOwnView.position.x);
+    drawScene(plain);
+    const CameraKey& key = cameraKeys[12];
+    const Mat4 expected = lookAt(key.position, key.target, key.up, Vec3(30, -20, 400));
+    const Mat4 view = uploadedView();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(view[i], expected[i]) << "element " << i;
+    EXPECT_EQ(showVariables.cameraIndex, 12.0f);
+    EXPECT_EQ(showVariables.cameraOffset.z, 400.0f);
 }

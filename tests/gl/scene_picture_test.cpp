@@ -9,11 +9,9 @@
 // within a small tolerance. After a deliberate change of a scene's look, run
 //     VESMARIKA_UPDATE_FIXTURES=1 build/tests/vesmarika_gl_tests --gtest_filter='ScenePicture.*'
 // to rewrite the references, and look at them. A new scene adds its rows to kRows.
-#include "app/module_initialisers.h"
-#include "gl_test_context.h"
 #include "post/post_pass.h"
-#include "runtime/runtime.h"
 #include "scenes/show.h"
+#include "show_start_up.h"
 #include "sync/sync.h"
 #include "terrain_harness.h"
 #include "view/frame_targets.h"
@@ -93,17 +91,8 @@ int nanCountOfFinalImage() {
 }  // namespace
 
 TEST(ScenePicture, EveryRowRendersItsSceneLikeItsReference) {
-    ensureGlContext(kWidth, kHeight);
     static double clock = 0;
-    glViewport(0, 0, kWidth, kHeight);
-    glEnable(GL_DEPTH_TEST);
-    setRandomSeed(0);
-    captureConsole([] {
-        runModuleInitialisers();
-        initSync();
-        initShow();
-    });
-    syncPlaybackFlag = 1;
+    startUpShowForTest(kWidth, kHeight);
 
     for (const SceneRow& row : kRows) {
         SCOPED_TRACE(referencePath(row));

@@ -11,7 +11,6 @@
 #include "view/camera.h"
 #include "view/frame_state.h"
 #include "view/frame_targets.h"
-#include "view/show_variables.h"
 
 #include <cmath>
 #include <vector>
@@ -38,16 +37,10 @@ protected:
         addInstance(&sphere, makeSdfInstance(Vec3(kBoxHalf), Vec3(0.0f), Vec3(0.0f), 7, Vec3(0.0f)));
     }
 
-    // A camera at `eye` looking at the origin; cam_idx out of range keeps it as set.
+    // A camera at `eye` looking at `target`.
     static void placeCamera(const Vec3& eye, const Vec3& target) {
-        frameState.eye = eye;
-        frameState.target = target;
-        frameState.up = Vec3(0, 1, 0);
-        frameState.fov = 60;
-        frameState.aspect = 1;
-        frameState.nearPlane = 0.1f;
-        frameState.farPlane = 5000;
-        showVariables.cameraIndex = -5;
+        useFreeCamera(FreeCamera{.eye = eye, .target = target, .up = Vec3(0, 1, 0),
+                                 .fov = 60, .aspect = 1, .nearPlane = 0.1f, .farPlane = 5000});
         updateCommon();
     }
 
@@ -279,14 +272,10 @@ TEST_F(SdfObjectDrawing, TheFractalShipTurnsWithItsBox) {
         const Mat4 back = inverse(turn);
         auto view = [&](const Vec3& rotation, const Mat4& camera) {
             sphere.instances[0].rotationDegrees = rotation;
-            frameState.eye = transformPoint(camera, Vec3(0, 60, 330));
-            frameState.target = transformPoint(camera, Vec3(0, 0, 0));
-            frameState.up = transformPoint(camera, Vec3(0, 1, 0));
-            frameState.fov = 50;
-            frameState.aspect = 1;
-            frameState.nearPlane = 100;
-            frameState.farPlane = 1000;
-            showVariables.cameraIndex = -5;
+            useFreeCamera(FreeCamera{.eye = transformPoint(camera, Vec3(0, 60, 330)),
+                                     .target = transformPoint(camera, Vec3(0, 0, 0)),
+                                     .up = transformPoint(camera, Vec3(0, 1, 0)),
+                                     .fov = 50, .aspect = 1, .nearPlane = 100, .farPlane = 1000});
             updateCommon();
             return draw(0).depth;
         };

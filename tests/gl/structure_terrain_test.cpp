@@ -6,7 +6,6 @@
 #include "scenes/show.h"
 #include "terrain_harness.h"
 #include "view/camera.h"
-#include "view/show_variables.h"
 
 #include <gtest/gtest.h>
 
@@ -219,18 +218,20 @@ TEST(ReminderScene, ItsOwnCameraFramesThePillarInsideTheLetterboxBand) {
     ASSERT_TRUE(module->scene->terrain->program.linked);
 
     const FrameState saved = frameState;
-    const ShowVariables savedVariables = showVariables;
     frameState.aspect = 1280.0f / 720.0f;
-    showVariables.cameraIndex = 15;  // the coast's key at 40 s, ten kilometres away
-    showVariables.cameraOffset = Vec3(1200, 200, 0);
+    frameState.camera = keyCamera(15, Vec3(1200, 200, 0));  // the coast's key at 40 s, ten kilometres away
     while (glGetError() != GL_NO_ERROR) {
     }
     module->scene->prepareCallback();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    ASSERT_NE(frameState.sceneCamera, nullptr);
+    const FrameCamera own = frameState.camera;
+    ASSERT_NE(own.key, nullptr);
+    EXPECT_NE(own.key, &cameraKeys[15]);
+    EXPECT_EQ(own.offset.x, 0.0f);
+    EXPECT_EQ(own.offset.y, 0.0f);
     Mat4 view, projection;
     ASSERT_TRUE(updateCamera(&view, &projection));
-    EXPECT_EQ(frameState.eye.x, frameState.sceneCamera->position.x);
+    EXPECT_EQ(frameState.eye.x, own.key->position.x);
     const Mat4 worldToClip = multiply(projection, view);
     for (int corner = 0; corner < 8; ++corner) {
         const Vec3 p((corner & 1 ? 1 : -1) * kPillarHalf.x, (corner & 2 ? 1 : -1) * kPillarHalf.y,
@@ -242,5 +243,4 @@ TEST(ReminderScene, ItsOwnCameraFramesThePillarInsideTheLetterboxBand) {
         EXPECT_LT(std::fabs((m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w), kLetterbox) << "corner " << corner;
     }
     frameState = saved;
-    showVariables = savedVariables;
 }

@@ -9,7 +9,6 @@
 #include "view/camera.h"
 #include "view/frame_state.h"
 #include "view/frame_targets.h"
-#include "view/show_variables.h"
 
 #include <cmath>
 #include <cstdio>
@@ -339,14 +338,8 @@ protected:
     void SetUp() override {
         Wires::SetUp();
         if (!target.framebuffer) captureConsole([&] { createGBuffer(&target, kSize, kSize, kGBufferOneSample); });
-        frameState.eye = Vec3(0, 0, 60);
-        frameState.target = Vec3(0, 0, 0);
-        frameState.up = Vec3(0, 1, 0);
-        frameState.fov = 60;
-        frameState.aspect = 1;
-        frameState.nearPlane = 0.1f;
-        frameState.farPlane = 5000;
-        showVariables.cameraIndex = -5;  // no key: the camera stays as set
+        useFreeCamera(FreeCamera{.eye = Vec3(0, 0, 60), .target = Vec3(0, 0, 0), .up = Vec3(0, 1, 0),
+                                 .fov = 60, .aspect = 1, .nearPlane = 0.1f, .farPlane = 5000});
         updateCommon();
     }
 

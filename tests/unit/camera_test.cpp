@@ -1,5 +1,5 @@
-// The camera rig (key selection by truncation, offsets that move the eye but not the aim,
-// a scene's own camera) and the bytes of the Common block image.
+// The camera rig (the tracks' key by truncation, offsets that move the eye but not the aim,
+// a camera set by hand, a scene's own key) and the bytes of the Common block image.
 #include "gpu/window.h"
 #include "view/camera.h"
 #include "view/frame_state.h"
@@ -17,13 +17,8 @@ protected:
     void SetUp() override {
         buildCameraKeys();
         frameState = {};
-        frameState.eye = Vec3(1, 2, 3);
-        frameState.target = Vec3(0, 0, 0);
-        frameState.up = Vec3(0, 1, 0);
-        frameState.nearPlane = 0.1f;
-        frameState.farPlane = 5000;
-        frameState.fov = 70;
-        frameState.aspect = 1280.0f / 720.0f;
+        useFreeCamera(FreeCamera{.eye = Vec3(1, 2, 3), .target = Vec3(0, 0, 0), .up = Vec3(0, 1, 0),
+                                 .fov = 70, .aspect = 1280.0f / 720.0f, .nearPlane = 0.1f, .farPlane = 5000});
         showVariables = {};
     }
 };
@@ -54,9 +49,32 @@ TEST_F(Camera, KeyIndexTruncatesTowardZero) {
     for (const auto& c : cases) EXPECT_EQ(cameraKeyIndex(c.value), c.key) << c.value;
 }
 
-TEST_F(Camera, OutOfRangeIndexLeavesEverythingUnchanged) {
+TEST_F(Camera, TheTracksCameraIsCamIdxsKeyWithTheOffsets) {
+    const Vec3 offset(3, -4, 5);
+    const struct {
+        float index;
+        int key;  // -1: no key, the camera stays as set
+    } cases[] = {{7.9f, 7}, {-0.5f, 0}, {32, 32}, {-1.5f, -1}, {33, -1}, {NAN, -1}};
+    showVariables.cameraOffset = offset;
+    for (const auto& c : cases) {
+        showVariables.cameraIndex = c.index;
+        const FrameCamera camera = trackCamera();
+        if (c.key < 0) {
+            EXPECT_EQ(camera.key, nullptr) << c.index;
+            continue;
+        }
+        EXPECT_EQ(camera.key, &cameraKeys[c.key]) << c.index;
+        EXPECT_EQ(camera.offset.x, offset.x);
+        EXPECT_EQ(camera.offset.y, offset.y);
+        EXPECT_EQ(camera.offset.z, offset.z);
+    }
+    for (int key : {-1, 33, 1000}) EXPECT_EQ(keyCamera(key).key, nullptr) << key;
+}
+
+TEST_F(Camera, WithoutAKeyEverythingStaysUnchanged) {
     for (float index : {-1.5f, 33.0f}) {
         showVariables.cameraIndex = index;
+        frameState.camera = trackCamera();
         Mat4 view = kZeroMatrix, projection = kZeroMatrix;
         EXPECT_FALSE(updateCamera(&view, &projection));
         EXPECT_EQ(view[0], 0.0f);
@@ -67,7 +85,7 @@ TEST_F(Camera, OutOfRangeIndexLeavesEverythingUnchanged) {
 }
 
 TEST_F(Camera, WithoutOffsetsTheViewIsTheKeysLookAt) {
-    showVariables.cameraIndex = 7.9f;
+    frameState.camera = keyCamera(7);
     Mat4 view, projection;
     ASSERT_TRUE(updateCamera(&view, &projection));
     const CameraKey& key = cameraKeys[7];
@@ -86,37 +104,33 @@ TEST_F(Camera, OffsetsMoveTheEyeButNotTheAim) {
         Vec3 offset;
     } cases[] = {{7, {0, 0, -80000}}, {13, {25, -4, 3}}, {30, {-100, 60, 0}}};
     for (const auto& c : cases) {
-        showVariables.cameraIndex = float(c.key);
-        showVariables.cameraOffset = Vec3(0.0f);
+        frameState.camera = keyCamera(c.key);
         Mat4 still, moved, projection;
         ASSERT_TRUE(updateCamera(&still, &projection));
-        showVariables.cameraOffset = c.offset;
+        frameState.camera = keyCamera(c.key, c.offset);
         ASSERT_TRUE(updateCamera(&moved, &projection));
 
         // Same rotation part: the viewing direction is the key's.
         for (int column = 0; column < 3; ++column)
             for (int row = 0; row < 3; ++row) EXPECT_EQ(moved.at(row, column), still.at(row, column));
 
-        // The eye moved by the offset along the camera's right, up and forward axes, and the
-        // view maps the moved eye to the origin.
+        // Seen from the camera, the eye moved right by x, up by y and forward (-Z) by z, and
+        // the view maps the moved eye to the origin.
         const CameraKey& key = cameraKeys[c.key];
-        const Vec3 f = direction(key.position, key.target);
-        Vec3 s = cross(f, key.up);
-        normalize(s);
-        const Vec3 u = cross(s, f);
-        const Vec3 expected = key.position + s * c.offset.x + u * c.offset.y + f * c.offset.z;
+        const Vec3 shift = transformPoint(still, frameState.eye) - transformPoint(still, key.position);
         const float tolerance = 1e-6f * 100000;
-        EXPECT_NEAR(frameState.eye.x, expected.x, tolerance);
-        EXPECT_NEAR(frameState.eye.y, expected.y, tolerance);
-        EXPECT_NEAR(frameState.eye.z, expected.z, tolerance);
+        EXPECT_NEAR(shift.x, c.offset.x, tolerance);
+        EXPECT_NEAR(shift.y, c.offset.y, tolerance);
+        EXPECT_NEAR(shift.z, -c.offset.z, tolerance);
         const Vec3 origin = transformPoint(moved, frameState.eye);
         EXPECT_NEAR(origin.x, 0, 0.05f);
         EXPECT_NEAR(origin.y, 0, 0.05f);
         EXPECT_NEAR(origin.z, 0, 0.05f);
+        EXPECT_EQ(frameState.target.x, key.target.x);
+        EXPECT_EQ(frameState.target.z, key.target.z);
     }
     // Key 7 with cam_zoff -80000: 80000 units back along the viewing direction.
-    showVariables.cameraIndex = 7;
-    showVariables.cameraOffset = Vec3(0, 0, -80000);
+    frameState.camera = keyCamera(7, Vec3(0, 0, -80000));
     Mat4 view, projection;
     ASSERT_TRUE(updateCamera(&view, &projection));
     const CameraKey& key = cameraKeys[7];
@@ -126,7 +140,9 @@ TEST_F(Camera, OffsetsMoveTheEyeButNotTheAim) {
     EXPECT_NEAR((back.x * f.x + back.y * f.y + back.z * f.z) / 80000, 1, 1e-5);
 }
 
-TEST_F(Camera, ASceneCameraTakesThePlaceOfTheKeyAndItsOffsets) {
+// A scene's own key (not one of the table's) is looked through like a table key, and the
+// tracks' index and offsets do not matter then.
+TEST_F(Camera, ASceneKeyIsLookedThroughWhateverTheTracksSay) {
     const CameraKey own{{700, 250, -1800}, {0, 1, 0}, {699.6f, 250, -1799.1f}};
     const struct {
         float index;
@@ -135,7 +151,7 @@ TEST_F(Camera, ASceneCameraTakesThePlaceOfTheKeyAndItsOffsets) {
     for (const auto& c : cases) {
         showVariables.cameraIndex = c.index;
         showVariables.cameraOffset = c.offset;
-        frameState.sceneCamera = &own;
+        frameState.camera = FrameCamera{&own, Vec3(0.0f)};
         Mat4 view, projection;
         ASSERT_TRUE(updateCamera(&view, &projection));
         const Mat4 expected = lookAt(own.position, own.target, own.up, Vec3(0.0f));
@@ -147,11 +163,25 @@ TEST_F(Camera, ASceneCameraTakesThePlaceOfTheKeyAndItsOffsets) {
     }
 }
 
+TEST_F(Camera, AFreeCameraIsKeptAsSet) {
+    frameState.camera = keyCamera(12);
+    showVariables.cameraIndex = 12;
+    useFreeCamera(FreeCamera{.eye = Vec3(0, 0, 60), .target = Vec3(0, 0, 0), .up = Vec3(0, 1, 0),
+                             .fov = 60, .aspect = 1, .nearPlane = 2, .farPlane = 300});
+    EXPECT_EQ(frameState.camera.key, nullptr);
+    Mat4 view = kZeroMatrix, projection = kZeroMatrix;
+    EXPECT_FALSE(updateCamera(&view, &projection));
+    EXPECT_EQ(frameState.eye.z, 60.0f);
+    EXPECT_EQ(frameState.fov, 60.0f);
+    EXPECT_EQ(frameState.aspect, 1.0f);
+    EXPECT_EQ(frameState.nearPlane, 2.0f);
+    EXPECT_EQ(frameState.farPlane, 300.0f);
+}
+
 TEST_F(Camera, CommonImageLayout) {
     windowWidth = 1280;
     windowHeight = 720;
-    showVariables.cameraIndex = 12;
-    showVariables.cameraOffset = Vec3(3, 4, 5);
+    frameState.camera = keyCamera(12, Vec3(3, 4, 5));
     showVariables.choco = 0.75f;
     frameState.sunDirection = Vec3(0.5f, -0.25f, 2);
     frameState.showTime = 123.5f;

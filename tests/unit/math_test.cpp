@@ -67,6 +67,17 @@ TEST(Math, LookAtWithAndWithoutOffset) {
     expectNear(transformPoint(back, {-95, 0, 0}), {0, 0, 0}, 1e-4f);
 }
 
+// The basis of an eye looking along +X with a long, tilted up vector: unit vectors, right
+// handed, up made square to the view; moving along it goes right, up and forward.
+TEST(Math, CameraBasisIsUnitRightUpForward) {
+    const CameraBasis b = cameraBasis({5, 0, 0}, {9, 0, 0}, {0, 3, 3});
+    expectNear(b.forward, {1, 0, 0});
+    expectNear(b.side, {0, -0.70710678f, 0.70710678f});
+    expectNear(b.up, {0, 0.70710678f, 0.70710678f});
+    expectNear(moveAlong(b, {5, 0, 0}, {2, 0, 0}), {5, -1.41421356f, 1.41421356f});
+    expectNear(moveAlong(b, {5, 0, 0}, {0, 0, 10}), {15, 0, 0});
+}
+
 TEST(Math, PerspectiveKeepsElement15) {
     const Mat4 p = perspective(90, 1, 1, 3);
     EXPECT_NEAR(p[0], 1, 1e-6f);

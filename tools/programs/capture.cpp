@@ -51,11 +51,13 @@ const char* const kHelp =
     "  --fps N        frames per second of a range and of the MP4 (default 30)\n"
     "  --scene N      draw scene N (0 to 7) whatever the scene_idx track says, e.g. the\n"
     "                 scenes the show never selects (1, 5, 7); everything else still\n"
-    "                 follows the tracks at the captured times\n"
-    "  --camera K     look through camera key K (0 to 32) with no offsets, whatever the\n"
-    "                 camera tracks say; repeat for more keys: each time is then captured\n"
-    "                 once through each key, in order (with --scene, for choosing the keys\n"
-    "                 that frame a scene)\n"
+    "                 follows the tracks at the captured times, the camera too unless\n"
+    "                 the scene brings its own (1 always, 5 and 7 when the tracks' key\n"
+    "                 cannot see them)\n"
+    "  --camera K     look through camera key K (0 to 32) with no offsets on every scene,\n"
+    "                 whatever the camera tracks or the scene's own camera say; repeat for\n"
+    "                 more keys: each time is then captured once through each key, in order\n"
+    "                 (with --scene, for choosing the keys that frame a scene)\n"
     "  --timings      after each frame print \"timing: scene S ms, post P ms\" (the GL work\n"
     "                 of the scene and of the post chain, each waited for), and the medians\n"
     "                 at the end\n"
@@ -311,7 +313,7 @@ int main(int argc, char** argv) {
     if (o.timings) setFrameTimings(&timings);
     for (size_t i = 0; i < o.times.size() && result == 0; ++i) {
         clock = o.times[i];
-        if (!o.frameCameras.empty()) overrideCamera(o.frameCameras[i]);
+        if (!o.frameCameras.empty()) overrideCamera(keyCamera(o.frameCameras[i]));
         renderFrame();
         if (o.timings) {
             std::printf("timing: scene %.1f ms, post %.1f ms\n", timings.sceneMs, timings.postMs);

@@ -36,24 +36,26 @@ const Vec3 kFlockCentre(14691.9365f, 8000.0f, 3687.2f);
 constexpr int kFlockStepsPerFrame = 10;
 
 // Beside the middle of the row of silhouettes, level with the ground there (the
-// landscape's slope and ring put it near y 5800 at the plane origin), looking across it.
+// landscape's slope and ring put it near y 5800 at the plane origin), looking across it,
+// with the projection values as set.
 void placeCloseCamera() {
     const float* origin = silhouettePlacement.planeOriginAndScale;
     const Vec3 middle(origin[0], 5850.0f, origin[2] - 5.0f * silhouettePlacement.dirAndStep[3]);
-    frameState.eye = middle + Vec3(1500.0f, 100.0f, 0.0f);
-    frameState.target = middle;
-    frameState.up = Vec3(0.0f, 1.0f, 0.0f);
-    showVariables.cameraIndex = -1;  // out of range: the camera rig keeps the eye as set
+    const FrameState& s = frameState;
+    useFreeCamera(FreeCamera{.eye = middle + Vec3(1500.0f, 100.0f, 0.0f), .target = middle, .up = Vec3(0.0f, 1.0f, 0.0f),
+                             .fov = s.fov, .aspect = s.aspect, .nearPlane = s.nearPlane, .farPlane = s.farPlane});
 }
 
-// The frame's camera and Common block as the ship scene would have them at `seconds`.
+// The frame's camera and Common block as the ship scene would have them at `seconds`
+// (the tracks' camera), or the close camera.
 void placeCamera(double seconds, bool close) {
     updateSyncVariables(seconds);
-    if (close) placeCloseCamera();
+    frameState.camera = trackCamera();
     frameState.showTime = showVariables.time;
     frameState.realTime = float(seconds);
     frameState.nearPlane = 10.0f;
     frameState.farPlane = 8000000.0f;
+    if (close) placeCloseCamera();
     frameState.sunDirection = Vec3(0.0f, 1.5f, 0.7f);
     normalize(frameState.sunDirection);
     updateCommon();

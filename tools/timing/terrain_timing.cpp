@@ -40,6 +40,7 @@ void drawScenePass(const Scene& scene, Pass pass, double seconds) {
     const FrameState saved = frameState;
     frameState.showTime = showVariables.time;
     frameState.realTime = float(seconds);
+    frameState.camera = trackCamera();
     scene.prepareCallback();
     updateCommon();
     bindRenderTarget(&gbufferTarget, GL_FRAMEBUFFER);

@@ -16,7 +16,6 @@
 #include "view/camera.h"
 #include "view/frame_state.h"
 #include "view/frame_targets.h"
-#include "view/show_variables.h"
 
 #include <cstdio>
 #include <cstring>
@@ -129,13 +128,8 @@ int main(int argc, char** argv) {
     }
     const int width = options.width, height = options.height, frames = options.frames;
     openTimingWindow(width, height);
-    frameState.eye = Vec3(0, 300, -2600);
-    frameState.target = Vec3(0, 0, 0);
-    frameState.up = Vec3(0, 1, 0);
-    frameState.fov = 70;
-    frameState.nearPlane = 0.1f;
-    frameState.farPlane = 5000.0f;
-    showVariables.cameraIndex = -1;  // no key: the camera above
+    useFreeCamera(FreeCamera{.eye = Vec3(0, 300, -2600), .target = Vec3(0, 0, 0), .up = Vec3(0, 1, 0),
+                             .fov = 70, .aspect = frameState.aspect, .nearPlane = 0.1f, .farPlane = 5000.0f});
     updateCommon();
 
     for (const WarmUpWay way : {kAsTheShow, kGpuBatched, kGpuStepwise}) {
