@@ -120,6 +120,43 @@ TEST_F(Wires, HangBelowTheirEndsAndStayFiniteAfterAWarmUp) {
     }
 }
 
+// A scene's wires from one spec: the set of its groups, the simulation, a renderer sized
+// for the set with its fog type and the default tube radius, the steps a frame, and the
+// settling run only when settling steps are asked for.
+TEST_F(Wires, AnEntrySpecBuildsTheWiresAndSettlesThemOnlyWhenAsked) {
+    const WireBundle bundle = hangingBundle(4, 10.0f);
+    WireEntry settled{}, unsettled{};
+    captureConsole([&] {
+        settled = createWireEntry({.bundles = &bundle,
+                                   .bundleCount = 1,
+                                   .simulation = {.forceSource = "wires_standard.glsl"},
+                                   .fogType = kWireFogVolcanic,
+                                   .iterations = 30,
+                                   .settleSteps = 4000,
+                                   .settleStep = 0.09f});
+        unsettled = createWireEntry({.bundles = &bundle,
+                                     .bundleCount = 1,
+                                     .simulation = {.forceSource = "wires_center.glsl", .usesCentres = true},
+                                     .fogType = kWireFogBlack,
+                                     .iterations = 20});
+    });
+    ASSERT_EQ(settled.wireSet->pointCount, 4u * 21u);
+    EXPECT_EQ(settled.iterations, 30);
+    EXPECT_EQ(settled.renderer->fogType, kWireFogVolcanic);
+    EXPECT_EQ(settled.renderer->radius, 2.0f);
+    EXPECT_EQ(settled.renderer->geometryBytes, wireGeometryBytes(settled.wireSet));
+    EXPECT_FALSE(settled.simulation->usesCentres);
+    EXPECT_FLOAT_EQ(settled.simulation->smoothedStep, 0.4f * 0.09f);
+    EXPECT_LT(positionsOf(settled.wireSet)[4 * 10 + 1], 45.0f) << "the middle of the first wire sags";
+
+    ASSERT_EQ(unsettled.wireSet->pointCount, 4u * 21u);
+    EXPECT_EQ(unsettled.iterations, 20);
+    EXPECT_EQ(unsettled.renderer->fogType, kWireFogBlack);
+    EXPECT_TRUE(unsettled.simulation->usesCentres);
+    EXPECT_EQ(unsettled.simulation->smoothedStep, 0.0f);
+    EXPECT_EQ(positionsOf(unsettled.wireSet)[4 * 10 + 1], 50.0f) << "still strung straight at its ends' height";
+}
+
 // The start-up warm-up's empty dispatch too: on a chain in motion (the two position buffers
 // differ), any point it stepped or wrote would change one of them.
 TEST_F(Wires, ATimeStepNotAboveAMillionthAndTheWarmUpLeaveEverythingAlone) {
