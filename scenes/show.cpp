@@ -214,12 +214,15 @@ void warmUpScenes() {
     depthOfFieldVariables.samples = dofSamples;
 }
 
+// Far beyond any show, and still exact in a double.
+constexpr double kLastShowFrame = 9007199254740992.0;  // 2^53
+
 double showFrameTime(int64_t frame, double framesPerSecond) { return double(frame) / framesPerSecond; }
 
 int64_t showFramesBefore(double time, double framesPerSecond) {
     // The estimate is off by at most one either way; the loops settle it on the times
     // showFrameTime itself gives.
-    int64_t frame = int64_t(std::max(0.0, std::floor(time * framesPerSecond)));
+    int64_t frame = int64_t(std::clamp(std::floor(time * framesPerSecond), 0.0, kLastShowFrame));
     while (frame > 0 && showFrameTime(frame - 1, framesPerSecond) >= time) --frame;
     while (showFrameTime(frame, framesPerSecond) < time) ++frame;
     return frame;

@@ -27,8 +27,8 @@
 // scene_idx's, or the override), and draws only the frames it wants. A frame's pixels then
 // depend only on its time and F.
 //   showFrameTime(k, F)  k / F, the music time of frame k.
-//   showFramesBefore(t, F)  how many frames come before music time t: the first k with
-//                     showFrameTime(k, F) >= t.
+//   showFramesBefore(t, F)  how many frames come before music time t (finite): the first
+//                     k with showFrameTime(k, F) >= t.
 //   stepSimulations(t)  one frame at music time t without drawing it: the sync update at t,
 //                     the frame clocks (realTime = t), simulateScene of the frame's scene.
 //   startSimulationHistory(F)  the simulations as they are now (right after start-up)

@@ -39,5 +39,8 @@ labelled=()
 for i in "${!times[@]}"; do
   labelled+=(-label "${times[$i]} s" "$(printf '%s/frame_%05d.png' "$frames" "$i")")
 done
-montage "${labelled[@]}" -tile "${columns}x" -geometry +2+2 -background black -fill white -pointsize 11 "$out"
+# The labels name their font: ImageMagick's default, Helvetica, comes with Ghostscript's
+# fonts, which the package list does not bring; DejaVu does (fonts-dejavu-extra).
+montage "${labelled[@]}" -tile "${columns}x" -geometry +2+2 -background black -fill white -font DejaVu-Sans \
+  -pointsize 11 "$out"
 echo "$out: ${#times[@]} frames from $from s to $to s"

@@ -42,19 +42,26 @@ extern char** environ;
 namespace {
 
 const char* const kUsage =
-    "usage: vesmarika-capture [--size WxH] (--time T [--time T ...] | --from A --to B [--fps N])\n"
+    "usage: vesmarika-capture [--size WxH] (--time T [--time T ...] | --from A --to B) [--fps N]\n"
     "                         [--scene N] [--camera K] [--timings] [--out PATH] [--mp4 PATH] [--wav PATH] [--gl-debug]";
 
 const char* const kHelp =
     "Renders the show at chosen times with a virtual clock and writes what the window shows.\n"
+    "The frames are those of the show played at N frames a second from its start: the wires\n"
+    "and the flock have moved through every frame before the first one captured (stepped\n"
+    "without drawing), so a frame depends only on its time and N, and a range from A gives\n"
+    "exactly the frames of a range from 0. Every clock of the show, its real time (the walk\n"
+    "cycle, the flock's flicker) too, reads the captured time.\n"
     "\n"
     "  --size WxH     window and render size (default 1280x720)\n"
-    "  --time T       one picture at show time T seconds; repeat for more\n"
-    "  --from A --to B  every frame from A up to, not including, B seconds\n"
-    "  --fps N        frames per second of a range and of the MP4 (default 30)\n"
+    "  --time T       one picture at show time T seconds; repeat for more, in any order\n"
+    "  --from A --to B  the show's frames k / N from A up to, not including, B seconds\n"
+    "  --fps N        frames per second of the show's history, of a range and of the MP4\n"
+    "                 (default 30)\n"
     "  --scene N      draw scene N (0 to 7) whatever the scene_idx track says, e.g. the\n"
-    "                 scenes the show never selects (1, 5, 7); everything else still\n"
-    "                 follows the tracks at the captured times\n"
+    "                 scenes the show never selects (1, 5, 7), from the start (its\n"
+    "                 simulations step in every frame); everything else still follows the\n"
+    "                 tracks at the captured times\n"
     "  --camera K     look through camera key K (0 to 32) with no offsets, whatever the\n"
     "                 camera tracks say; repeat for more keys: each time is then captured\n"
     "                 once through each key, in order (with --scene, for choosing the keys\n"
@@ -62,8 +69,9 @@ const char* const kHelp =
     "  --timings      after each frame print \"timing: scene S ms, post P ms\" (the GL work\n"
     "                 of the scene and of the post chain, each waited for), and the medians\n"
     "                 at the end\n"
-    "  --out PATH     the PNG file for a single time, else a folder that receives\n"
-    "                 frame_00000.png, frame_00001.png, ... (created when missing)\n"
+    "  --out PATH     the PNG file for a single time, else (or when PATH is a folder) a\n"
+    "                 folder that receives frame_00000.png, frame_00001.png, ... (created\n"
+    "                 when missing)\n"
     "  --mp4 PATH     also an H.264 MP4 of the frames, through ffmpeg found on PATH; with\n"
     "                 --wav and a range it carries the soundtrack from A on\n"
     "  --wav PATH     the whole soundtrack as a 32-bit float stereo WAV file\n"
@@ -71,10 +79,13 @@ const char* const kHelp =
     "                 a line \"GL error: ...\", and their count at the end as \"GL errors: N\"\n"
     "  --help         this text\n"
     "\n"
+    "Progress goes to standard error as one updating line when that is a terminal, else to\n"
+    "standard output every twentieth of the frames.\n"
     "Exit codes: 0 done, 1 a write or ffmpeg failed, 2 bad arguments.\n";
 
 constexpr int kMaxSide = 8192;
 constexpr double kMaxFrames = 1e6;
+constexpr double kMaxSeconds = 3600;  // ten times the show: the history before a frame is stepped
 
 struct Options {
     int width = 1280;
@@ -101,8 +112,8 @@ double parseSeconds(const char* text) {
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text, &end);
-    if (end == text || *end || errno || !std::isfinite(value) || value < 0)
-        usageError("not a time in seconds (0 or more): ", text);
+    if (end == text || *end || errno || !(value >= 0 && value <= kMaxSeconds))
+        usageError("not a time in seconds (0 to 3600): ", text);
     return value;
 }
 
