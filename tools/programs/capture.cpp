@@ -66,9 +66,10 @@ const char* const kHelp =
     "                 camera tracks say; repeat for more keys: each time is then captured\n"
     "                 once through each key, in order (with --scene, for choosing the keys\n"
     "                 that frame a scene)\n"
-    "  --timings      after each frame print \"timing: scene S ms, post P ms\" (the GL work\n"
-    "                 of the scene and of the post chain, each waited for), and the medians\n"
-    "                 at the end\n"
+    "  --timings      after each frame print \"timing: history H ms, scene S ms, post P ms\"\n"
+    "                 (the steps of the history before the frame, the GL work of the scene\n"
+    "                 and of the post chain, each waited for), and the medians of the scene\n"
+    "                 and the post chain at the end\n"
     "  --out PATH     the PNG file for a single time, else (or when PATH is a folder) a\n"
     "                 folder that receives frame_00000.png, frame_00001.png, ... (created\n"
     "                 when missing)\n"
@@ -361,12 +362,16 @@ int startUp(Capture* c) {
 // Frame i of the history at its time, read back from the window.
 void renderCapturedFrame(Capture* c, size_t i) {
     const Options& o = c->options;
+    const auto seekStart = std::chrono::steady_clock::now();
     seekSimulations(o.times[i]);
+    if (o.timings) glFinish();
+    const std::chrono::duration<double, std::milli> seekMs = std::chrono::steady_clock::now() - seekStart;
     captureClock = o.times[i];
     if (!o.frameCameras.empty()) overrideCamera(o.frameCameras[i]);
     renderFrame();
     if (o.timings) {
-        std::printf("timing: scene %.1f ms, post %.1f ms\n", c->timings.sceneMs, c->timings.postMs);
+        std::printf("timing: history %.1f ms, scene %.1f ms, post %.1f ms\n", seekMs.count(), c->timings.sceneMs,
+                    c->timings.postMs);
         c->sceneMs.push_back(c->timings.sceneMs);
         c->postMs.push_back(c->timings.postMs);
     }
