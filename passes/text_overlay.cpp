@@ -49,10 +49,13 @@ void createTextFont() {
     textFont.lineMetric = kTextLineMetric * windowHeight / kTextDesignHeight;
     const SyncBinding bindings[] = {{"txt_fade", &txtFade, txtFade}};
     bindSyncVariables(bindings);
-    if (!plat_font_open("Euphemia", scaledPixels > 0 ? scaledPixels : 1)) {
+    if (!plat_font_open("Euphemia", scaledPixels > 0 ? scaledPixels : 1, kTextFontWeight)) {
         printMessage("No font found for the text overlay: the title and credits are not shown.");
         return;
     }
+    if (plat_font_weight() > kTextLightestHeavy)
+        printMessage("No thin face for the text overlay: the title and credits use %s at weight %d.", plat_font_name(),
+                     plat_font_weight());
     // Glyphs of a 68-pixel face fit easily in this scratch area.
     constexpr size_t kScratchBytes = 64 * 1024;
     unsigned char* scratch = static_cast<unsigned char*>(memAlloc(kScratchBytes));

@@ -49,9 +49,11 @@
 //   plat_read_file(path, buffer, capacity, &bytesRead)  reads up to capacity bytes.
 //
 // Font: glyph bitmaps for the text overlay (FreeType, the face found through fontconfig).
-//   plat_font_open(face, pixelHeight)  opens `face`, or a thin sans when it is missing
-//                               (DejaVu Sans ExtraLight); false when no font can be found.
-//   plat_font_name()            the family actually opened.
+//   plat_font_open(face, pixelHeight, weight)  opens `face` at the weight nearest to
+//                               `weight` (OpenType scale: 100 thin, 200 extra light, 400
+//                               regular, 700 bold), else DejaVu Sans, else any sans, at that
+//                               weight; false when no font can be found.
+//   plat_font_name(), plat_font_weight()  the family and the weight actually opened.
 //   plat_font_glyph(code, &g)   1-bit bitmap (top row first, most significant bit leftmost)
 //                               and the three ABC widths of byte `code` (Latin-1). The bits
 //                               stay valid until the next call.
@@ -99,8 +101,9 @@ struct PlatGlyph {
     int abcA, abcB, abcC;    // leading space, glyph width, trailing space; their sum is the advance
     const unsigned char* bits;
 };
-bool plat_font_open(const char* face, int pixelHeight);
+bool plat_font_open(const char* face, int pixelHeight, int weight);
 const char* plat_font_name();
+int plat_font_weight();
 bool plat_font_glyph(unsigned char code, PlatGlyph* glyph);
 
 const char* plat_command_line();

@@ -9,7 +9,8 @@
 # Any segment of a capture renders exactly the frames a whole run renders (the capture
 # steps the show's history before its first frame), so the joined frames are those of
 # `vesmarika-capture --from A --to B`. The segments cut the show's frames k / N at whole
-# frames: M segments (default four a job) of nearly equal length.
+# frames: M segments of nearly equal length (default one a job, four a job when each of
+# those holds 600 frames or more).
 #   --jobs N           segments at once on this machine (default 1)
 #   --sshloginfile F   run on the hosts of F instead (GNU parallel's format: one
 #                      [N/]user@host a line, ":" for this machine). Each host needs a clone
@@ -67,7 +68,12 @@ read -r first last < <(awk -v a="$from" -v b="$to" -v n="$fps" '
   BEGIN { print before(a), before(b) }')
 total=$((last - first))
 (( total > 0 )) || { echo "$0: no frame from $from s to $to s at $fps frames a second" >&2; exit 2; }
-segments=${segments:-$((4 * jobs))}
+# Each segment pays a start-up (some 10 s) and its history: one a job, unless there are
+# enough frames for four a job of 600 frames or more (uneven scenes then even out).
+if [[ -z "$segments" ]]; then
+  segments=$jobs
+  (( total >= 4 * jobs * 600 )) && segments=$((4 * jobs))
+fi
 (( segments > total )) && segments=$total
 
 mkdir -p "$out"

@@ -79,6 +79,21 @@ void probeForward() {
     check(viewportIs(forwardTarget.width, forwardTarget.height), "forward: its viewport");
 }
 
+// Three wires hanging between two posts in front of the camera, 20 steps a frame.
+WireEntry threeHangingWires() {
+    const WireEndpoints left = {kWireSegment, Vec3(-60, 0, 0), Vec3(-60, 30, 0), 0.0f, 5, nullptr};
+    const WireEndpoints right = {kWireSegment, Vec3(60, 0, 0), Vec3(60, 30, 0), 0.0f, 5, nullptr};
+    const WireBundle bundle = {left, right, 3, 5.0f};
+    WireEntry entry = {};
+    captureConsole([&] {
+        entry.wireSet = createWireSet(&bundle, 1);
+        entry.simulation = createWireSimulation("wires_standard.glsl", false, nullptr, false);
+        entry.renderer = createWireRenderer(wireGeometryBytes(entry.wireSet), 2.0f, kWireFogBlack);
+    });
+    entry.iterations = 20;
+    return entry;
+}
+
 class Composition : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -167,16 +182,7 @@ TEST_F(Composition, ASceneOverrideLastsOneFrame) {
 // A wire entry steps by showDelta at showTime before the G-buffer is bound, and its tubes are
 // drawn into the G-buffer; a frame with a zero step leaves the wires where they are.
 TEST_F(Composition, WireEntriesStepThenDrawTheirTubes) {
-    const WireEndpoints left = {kWireSegment, Vec3(-60, 0, 0), Vec3(-60, 30, 0), 0.0f, 5, nullptr};
-    const WireEndpoints right = {kWireSegment, Vec3(60, 0, 0), Vec3(60, 30, 0), 0.0f, 5, nullptr};
-    const WireBundle bundle = {left, right, 3, 5.0f};
-    WireEntry entry = {};
-    captureConsole([&] {
-        entry.wireSet = createWireSet(&bundle, 1);
-        entry.simulation = createWireSimulation("wires_standard.glsl", false, nullptr, false);
-        entry.renderer = createWireRenderer(wireGeometryBytes(entry.wireSet), 2.0f, kWireFogBlack);
-    });
-    entry.iterations = 20;
+    WireEntry entry = threeHangingWires();
     Scene wired = {.wires = &entry, .wireCount = 1};
     const GLuint before = entry.wireSet->positionBuffer;
 
@@ -199,16 +205,7 @@ TEST_F(Composition, WireEntriesStepThenDrawTheirTubes) {
 // else, with the frame clocks of its time: the wires step by the clamped change of the
 // time track, and no target is bound or cleared.
 TEST_F(Composition, AStepWithoutDrawingRunsOnlyTheSimulations) {
-    const WireEndpoints left = {kWireSegment, Vec3(-60, 0, 0), Vec3(-60, 30, 0), 0.0f, 5, nullptr};
-    const WireEndpoints right = {kWireSegment, Vec3(60, 0, 0), Vec3(60, 30, 0), 0.0f, 5, nullptr};
-    const WireBundle bundle = {left, right, 3, 5.0f};
-    WireEntry entry = {};
-    captureConsole([&] {
-        entry.wireSet = createWireSet(&bundle, 1);
-        entry.simulation = createWireSimulation("wires_standard.glsl", false, nullptr, false);
-        entry.renderer = createWireRenderer(wireGeometryBytes(entry.wireSet), 2.0f, kWireFogBlack);
-    });
-    entry.iterations = 20;
+    WireEntry entry = threeHangingWires();
     Scene probe = {probeDraw, probePrepare, probeForward, &entry, 1, &sphere, 1, nullptr, probeSimulate};
     Scene* const tableSlot = sceneTable[3];
     sceneTable[3] = &probe;
