@@ -250,6 +250,7 @@ void startSimulationHistory(double framesPerSecond) {
 
 void seekSimulations(double time) {
     SimulationHistory& h = history;
+    if (!(h.framesPerSecond > 0)) return;  // no history started
     // The frame drawn after the previous seek: the history's own frame when it lay on the
     // grid, else a step off the history.
     if (h.sought >= 0) {

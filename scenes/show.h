@@ -41,7 +41,8 @@
 //                     history's own and counts as stepped; a frame off the grid, a time
 //                     repeated or one earlier than the frames stepped sends the next seek
 //                     back to the state kept at the latest seek (when it is not later than
-//                     t) or to the start, from where it steps again.
+//                     t) or to the start, from where it steps again. Before
+//                     startSimulationHistory it does nothing.
 //   warmUpScenes()    draws every scene and the post chain once into a one-pixel scissor
 //                     box (start-up, after initShow): the software rasteriser compiles a
 //                     program, for the targets it draws into, at its first draw, so the
