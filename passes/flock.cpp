@@ -1,5 +1,6 @@
 #include "passes/flock.h"
 
+#include "passes/simulation_state.h"
 #include "passes/wires.h"
 #include "platform/gl.h"
 #include "runtime/runtime.h"
@@ -27,6 +28,7 @@ Flock* createFlock(uint32_t count, const Vec3& centre) {
     glGenVertexArrays(1, &flock->vertexArray);
     glGenBuffers(1, &flock->positions);
     resetFlockPositions(flock);
+    registerSimulationBuffer(&flock->positions, size_t(flock->count) * 4 * sizeof(float));
     glBindVertexArray(flock->vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, flock->positions);
     glEnableVertexAttribArray(0);

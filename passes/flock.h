@@ -8,7 +8,8 @@
 //
 //   createFlock(count, centre)  a new flock of min(count, kMaxFlockCount) particles: its
 //       vertex array (attribute 0 = 4 floats from the buffer), the buffer filled by
-//       resetFlockPositions, both programs built.
+//       resetFlockPositions, both programs built; the buffer is registered as simulation
+//       state (simulation_state.h).
 //   resetFlockPositions(flock)  the initial cloud, uploaded GL_STATIC_DRAW: particles in
 //       chunks of 32; chunk k is a ball of wire ends (wires.h) at centre + (0, 0, 320 k) of
 //       radius 200 / (1 + 0.01 k^2) with seed 9898 + 32 k (placeWireEnds), so a string of shrinking balls

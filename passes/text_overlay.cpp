@@ -45,7 +45,7 @@ void measureShowTexts() {
 }
 
 bool compileFontLists(TextFont* font, const char* face, int pixels) {
-    if (!plat_font_open(face, pixels > 0 ? pixels : 1)) return false;
+    if (!plat_font_open(face, pixels > 0 ? pixels : 1, kTextFontWeight)) return false;
     font->listBase = glGenLists(256);
     // Glyphs of a 68-pixel face fit easily in this scratch area.
     constexpr size_t kScratchBytes = 64 * 1024;
@@ -77,6 +77,9 @@ void createTextFont() {
     // The face is a Windows font; elsewhere, or when it is not installed, the system picks another.
     if (std::strcmp(plat_font_name(), kTextFace) != 0)
         printMessage("Text overlay: the face %s is missing, %s stands in", kTextFace, plat_font_name());
+    if (plat_font_weight() > kTextLightestHeavy)
+        printMessage("No thin face for the text overlay: the title and credits use %s at weight %d.", plat_font_name(),
+                     plat_font_weight());
 }
 
 void drawText(const char* const* lines, const int* lengths, int n, float y) {

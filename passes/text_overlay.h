@@ -1,9 +1,11 @@
 // text_overlay.h: the title and the credits, drawn as bitmap text into the text target.
 //
 //   createTextFont()   start-up (the last module step): 256 display lists, one per byte,
-//                      from a 68-pixel thin face (asked for as "Euphemia"), the advance
+//                      from a 68-pixel thin face (asked for as "Euphemia" at weight 100,
+//                      else DejaVu Sans at that weight: its ExtraLight), the advance
 //                      widths, the line metric, and the txt_fade binding. Without any font
-//                      it prints one line and the overlay draws nothing.
+//                      it prints one line and the overlay draws nothing; with no face of
+//                      weight 300 or less it prints the face and weight it uses instead.
 //   compileFontLists(&font, face, pixels)  opens `face` at that pixel height (or the
 //                      platform's fallback) and makes the font's 256 display lists and
 //                      advance widths; false, with nothing made, when no font opens.
@@ -23,6 +25,8 @@
 // small value here. Other window sizes (captures) scale both with the window height, so a
 // small capture is laid out like the show.
 constexpr int kTextFontPixels = 68;
+constexpr int kTextFontWeight = 100;    // thin, on the OpenType scale
+constexpr int kTextLightestHeavy = 300;  // a face heavier than light is not what was asked for
 constexpr int kTextLineMetric = 16;
 constexpr int kTextDesignHeight = 720;
 

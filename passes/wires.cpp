@@ -1,5 +1,6 @@
 #include "passes/wires.h"
 
+#include "passes/simulation_state.h"
 #include "passes/wire_host_steps.h"
 #include "platform/gl.h"
 #include "runtime/runtime.h"
@@ -248,6 +249,8 @@ WireSet* createWireSet(const WireBundle* bundles, uint32_t bundleCount) {
     const size_t vec4Bytes = size_t(set->pointCount) * sizeof(float[4]);
     set->positionBuffer = createStorageBuffer(positions, vec4Bytes);
     set->previousBuffer = createStorageBuffer(positions, vec4Bytes);
+    registerSimulationBuffer(&set->positionBuffer, vec4Bytes);
+    registerSimulationBuffer(&set->previousBuffer, vec4Bytes);
     set->typeBuffer = createStorageBuffer(types, size_t(set->pointCount) * sizeof(int32_t));
     set->centreBuffer = createStorageBuffer(centres, vec4Bytes);
 
@@ -269,6 +272,7 @@ WireSimulation* createWireSimulation(const WireSimulationSpec& spec) {
     simulation->usesCentres = spec.usesCentres;
     simulation->forceSourceName = spec.forceSource;
     simulation->smoothedStep = 0.0f;
+    registerSimulationValue(&simulation->smoothedStep);
     simulation->stepsPerDispatch = kStepsPerDispatch;
     // The host twin knows no collision shape.
     simulation->hostModel = spec.sceneShapeSource ? nullptr : findWireForceModel(spec.forceSource);

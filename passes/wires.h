@@ -44,6 +44,7 @@
 //   createWireSet(bundles, bundleCount)
 //       generates every group's ends (first set, then second), lays out the points wire
 //       after wire and uploads the position, previous-position, type and centre buffers.
+//       The position pair is registered as simulation state (simulation_state.h).
 //       An empty set (no wires) is legal: it has no buffers, and simulating, generating
 //       and drawing it do nothing.
 //   createWireSimulation({.forceSource, .usesCentres, .sceneShapeSource})
@@ -53,7 +54,8 @@
 //       "common_uniforms.glsl", the force source ("wires_standard.glsl",
 //       "wires_phone.glsl", "wires_center.glsl", "wires_center_hor.glsl"),
 //       "wires_simulate.glsl". usesCentres binds the centre buffer (the two centre
-//       sources need it). Only a simulation without a scene shape settles on the host.
+//       sources need it). Only a simulation without a scene shape settles on the host. Its
+//       smoothed step is registered as simulation state.
 //   createWireRenderer(geometryBytes, radius, fogType)
 //       builds the geometry and render programs and a zero-filled geometry buffer of
 //       geometryBytes. Pass wireGeometryBytes(set): more is never written.

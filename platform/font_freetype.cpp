@@ -12,11 +12,15 @@ namespace {
 FT_Library g_library = nullptr;
 FT_Face g_face = nullptr;
 std::string g_family;
+int g_weight = 0;  // of the face opened, OpenType scale
 
-// The file fontconfig picks for `pattern`, and its family; empty when there is none.
-std::string matchFont(const char* pattern, std::string* family) {
-    FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+// The file fontconfig picks for `family` at `weight` (OpenType scale), its family and the
+// weight it has; empty when there is none.
+std::string matchFont(const char* family, int weight, std::string* matchedFamily, int* matchedWeight) {
+    FcPattern* query = FcPatternCreate();
     if (!query) return {};
+    FcPatternAddString(query, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddDouble(query, FC_WEIGHT, FcWeightFromOpenTypeDouble(double(weight)));
     FcConfigSubstitute(nullptr, query, FcMatchPattern);
     FcDefaultSubstitute(query);
     FcResult result = FcResultNoMatch;
@@ -25,8 +29,11 @@ std::string matchFont(const char* pattern, std::string* family) {
     if (match) {
         FcChar8* path = nullptr;
         FcChar8* name = nullptr;
+        double matched = 0;
         if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<char*>(path);
-        if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch) *family = reinterpret_cast<char*>(name);
+        if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch) *matchedFamily = reinterpret_cast<char*>(name);
+        if (FcPatternGetDouble(match, FC_WEIGHT, 0, &matched) == FcResultMatch)
+            *matchedWeight = int(FcWeightToOpenTypeDouble(matched) + 0.5);
         FcPatternDestroy(match);
     }
     FcPatternDestroy(query);
@@ -35,19 +42,25 @@ std::string matchFont(const char* pattern, std::string* family) {
 
 }  // namespace
 
-bool plat_font_open(const char* face, int pixelHeight) {
+bool plat_font_open(const char* face, int pixelHeight, int weight) {
     if (!FcInit()) return false;
     if (!g_library && FT_Init_FreeType(&g_library) != 0) return false;
     std::string family;
-    std::string file = matchFont(face, &family);
+    std::string file = matchFont(face, weight, &family, &g_weight);
     // fontconfig always answers with something; take it only when it is the face asked for.
-    if (file.empty() || family != face) file = matchFont("DejaVu Sans:style=ExtraLight", &family);
-    if (file.empty()) file = matchFont("sans-serif:weight=40", &family);
+    // The fallbacks are asked at the same weight: DejaVu Sans (ExtraLight for a thin face),
+    // then any sans.
+    if (file.empty() || family != face) file = matchFont("DejaVu Sans", weight, &family, &g_weight);
+    if (file.empty()) file = matchFont("sans-serif", weight, &family, &g_weight);
+    if (g_face) FT_Done_Face(g_face);  // a second open replaces the face
+    g_face = nullptr;
     if (file.empty() || FT_New_Face(g_library, file.c_str(), 0, &g_face) != 0) return false;
     FT_Set_Pixel_Sizes(g_face, 0, FT_UInt(pixelHeight));
     g_family = family;
     return true;
 }
+
+int plat_font_weight() { return g_weight; }
 
 const char* plat_font_name() { return g_family.c_str(); }
 

@@ -9,29 +9,32 @@
 
 namespace {
 
-constexpr int kThinWeight = 100;
-
 HDC g_context = nullptr;  // a memory context the font stays selected into
 HFONT g_font = nullptr;
 char g_faceName[LF_FACESIZE] = {};
+int g_weight = 0;
 std::vector<unsigned char> g_bits;
 
 }  // namespace
 
-bool plat_font_open(const char* face, int pixelHeight) {
+bool plat_font_open(const char* face, int pixelHeight, int weight) {
     if (!g_context) g_context = CreateCompatibleDC(nullptr);
     if (!g_context) return false;
     // A negative height asks for the character height in pixels. When the face is missing,
     // the font mapper picks the nearest one it has.
-    g_font = CreateFontA(-pixelHeight, 0, 0, 0, kThinWeight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS,
+    g_font = CreateFontA(-pixelHeight, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS,
                          CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
     if (!g_font) return false;
     SelectObject(g_context, g_font);
     GetTextFaceA(g_context, LF_FACESIZE, g_faceName);
+    TEXTMETRICA metrics = {};
+    g_weight = GetTextMetricsA(g_context, &metrics) ? int(metrics.tmWeight) : weight;
     return true;
 }
 
 const char* plat_font_name() { return g_faceName; }
+
+int plat_font_weight() { return g_weight; }
 
 bool plat_font_glyph(unsigned char code, PlatGlyph* glyph) {
     if (!g_font) return false;

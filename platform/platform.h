@@ -62,10 +62,12 @@
 //
 // Font: glyph bitmaps for the text overlay (FreeType with the face found through
 // fontconfig, or GDI).
-//   plat_font_open(face, pixelHeight)  opens `face` in its thin weight, or a thin sans when
-//                               it is missing (DejaVu Sans ExtraLight with FreeType, the
-//                               font mapper's choice with GDI); false when no font opens.
-//   plat_font_name()            the family actually opened.
+//   plat_font_open(face, pixelHeight, weight)  opens `face` at the weight nearest to
+//                               `weight` (OpenType scale: 100 thin, 200 extra light, 400
+//                               regular, 700 bold), else DejaVu Sans (FreeType) or the font
+//                               mapper's choice (GDI), at that weight; false when no font
+//                               can be found.
+//   plat_font_name(), plat_font_weight()  the family and the weight actually opened.
 //   plat_font_glyph(code, &g)   1-bit bitmap (top row first, most significant bit leftmost)
 //                               and the three ABC widths of byte `code` (Latin-1). The bits
 //                               stay valid until the next call.
@@ -117,8 +119,9 @@ struct PlatGlyph {
     int abcA, abcB, abcC;    // leading space, glyph width, trailing space; their sum is the advance
     const unsigned char* bits;
 };
-bool plat_font_open(const char* face, int pixelHeight);
+bool plat_font_open(const char* face, int pixelHeight, int weight);
 const char* plat_font_name();
+int plat_font_weight();
 bool plat_font_glyph(unsigned char code, PlatGlyph* glyph);
 
 const char* plat_command_line();

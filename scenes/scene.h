@@ -2,8 +2,12 @@
 // modules share.
 //
 // The composition draws the scene that scene_idx picks: prepareCallback first (projection
-// values, sun, uniforms), then the G-buffer: drawCallback, the terrain, the wires, the SDF
-// objects; then forwardCallback into the forward target. Every member has a default (the
+// values, sun, uniforms), then the simulations (the wires' steps, then simulateCallback),
+// then the G-buffer: drawCallback, the terrain, the wires, the SDF objects; then
+// forwardCallback into the forward target. The simulations also run without the rest
+// when the show's history is stepped without drawing (show.h), so simulateCallback is the
+// only place a scene moves what it simulates, with frameState's showDelta and showTime,
+// and it reads no value that its prepare callback sets. Every member has a default (the
 // callbacks `sceneDoNothing`, the content null and its counts 0), so a scene is written
 // with designated initialisers naming only what it has:
 //     coastScene = Scene{.prepareCallback = prepareCoast, .terrain = coastTerrain};
@@ -47,6 +51,7 @@ struct Scene {
     SdfObject* objects = nullptr;  // held by value
     uint32_t objectCount = 0;
     Terrain* terrain = nullptr;
+    SceneCallback simulateCallback = sceneDoNothing;  // steps what the scene simulates besides its wires
 };
 
 // Uniform locations every terrain program shares.

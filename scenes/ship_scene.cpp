@@ -9,8 +9,8 @@
 // near 10, far 8000000, the sun normalize(coast_sun_x, 1.5, 0.7), the terrain's uniforms,
 // places the ship from its tracks (ship_off_y is 999999 while the ship is out of sight)
 // and gives the ship program uScale 3801.6521 and uOptimize 0 (the ship is lit and fogged
-// by its own program). The draw callback steps and draws the flock; the forward callback
-// draws the silhouettes.
+// by its own program). The simulate callback steps the flock, the draw callback draws it;
+// the forward callback draws the silhouettes.
 #include "passes/flock.h"
 #include "passes/sdf_object.h"
 #include "passes/silhouettes.h"
@@ -72,12 +72,17 @@ void prepareShip() {
 
 // The flock flies only while the silo door is shut exactly (0): it neither moves nor
 // shows at any other value.
-void drawShipFlock() {
-    if (postVariables.siloDoor != 0.0f) return;
+bool flockFlies() { return postVariables.siloDoor == 0.0f; }
+
+void stepShipFlock() {
+    if (!flockFlies()) return;
     for (int i = 0; i < kFlockStepsPerFrame; ++i)
         simulateFlock(shipFlock, frameState.showDelta, kFlockSteering.radius, kFlockSteering.alignment,
                       kFlockSteering.cohesion, kFlockSteering.separation);
-    drawFlock(shipFlock);
+}
+
+void drawShipFlock() {
+    if (flockFlies()) drawFlock(shipFlock);
 }
 
 void drawShipSilhouettes() { drawSilhouettes(shipTerrain->silhouettes, 0); }
@@ -96,7 +101,8 @@ void initShipScene() {
                       .forwardCallback = drawShipSilhouettes,
                       .objects = &shipObject,
                       .objectCount = 1,
-                      .terrain = shipTerrain};
+                      .terrain = shipTerrain,
+                      .simulateCallback = stepShipFlock};
     const SyncBinding bindings[] = {
         {"coast_sun_x", &placement.sunX, 0},      {"ship_off", &placement.offset.x, 0},
         {"ship_off_y", &placement.offset.y, 0},   {"ship_off_z", &placement.offset.z, 0},

@@ -3,6 +3,7 @@
 #include "gpu/window.h"
 #include "passes/mesh.h"
 #include "passes/sdf_object.h"
+#include "passes/simulation_state.h"
 #include "passes/sprite_frames.h"
 #include "passes/terrain.h"
 #include "passes/text_overlay.h"
@@ -21,12 +22,30 @@
 #include "view/frame_targets.h"
 #include "view/show_variables.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Stands in for a scene whose module is not built yet: nothing to draw.
 Scene emptyScene;
 
 ShowClock showClock = {0, false};
+
+// The simulations as a history of frames at `framesPerSecond`, frame k at showFrameTime(k).
+// Slot kStartSlot keeps them as they were when the history started, kMarkSlot as they
+// were before the frame of the latest seek, each with the show clock of that moment.
+enum HistorySlot { kStartSlot = 0, kMarkSlot = 1 };
+struct SimulationHistory {
+    double framesPerSecond = 0;  // 0: no history started
+    int64_t stepped = 0;         // frames 0 .. stepped - 1 are in the simulations
+    bool onHistory = true;       // false once a frame off the grid has been drawn
+    int64_t marked = -1;         // kMarkSlot holds the state after this many frames
+    ShowClock slotClocks[kSimulationStateSlots];
+    int64_t sought = -1;         // the frame the latest seek prepared for
+    bool soughtOnGrid = false;   // ... and whether the frame drawn then was that very frame
+} history;
+
 int sceneOverride = -1;
 std::optional<FrameCamera> cameraOverride;
 FrameTimings* frameTimings = nullptr;
@@ -76,6 +95,31 @@ void bindAndClear(const RenderTarget& target, GLbitfield buffers) {
     bindRenderTarget(&target, GL_FRAMEBUFFER);
     setViewport(&target);
     glClear(buffers);
+}
+
+// The clocks of a frame: letterbox, real time, and the show time and its step from the
+// time track.
+void startFrameClocks(float realTime) {
+    FrameState& s = frameState;
+    s.letterbox = kLetterbox;
+    s.realTime = realTime;
+    s.showDelta = stepShowClock(&showClock, showVariables.time);
+    s.showTime = showVariables.time;
+}
+
+// The scene a frame draws: the override, else the one scene_idx picks.
+const Scene* frameScene() {
+    return selectScene(sceneOverride >= 0 ? float(sceneOverride) : showVariables.sceneIndex);
+}
+
+void keepHistory(HistorySlot slot) {
+    saveSimulationState(slot);
+    history.slotClocks[slot] = showClock;
+}
+
+void returnToHistory(HistorySlot slot) {
+    restoreSimulationState(slot);
+    showClock = history.slotClocks[slot];
 }
 
 }  // namespace
@@ -165,17 +209,71 @@ void warmUpScenes() {
     depthOfFieldVariables.samples = dofSamples;
 }
 
+// Far beyond any show, and still exact in a double.
+constexpr double kLastShowFrame = 9007199254740992.0;  // 2^53
+
+double showFrameTime(int64_t frame, double framesPerSecond) { return double(frame) / framesPerSecond; }
+
+int64_t showFramesBefore(double time, double framesPerSecond) {
+    // The estimate is off by at most one either way; the loops settle it on the times
+    // showFrameTime itself gives.
+    int64_t frame = int64_t(std::clamp(std::floor(time * framesPerSecond), 0.0, kLastShowFrame));
+    while (frame > 0 && showFrameTime(frame - 1, framesPerSecond) >= time) --frame;
+    while (showFrameTime(frame, framesPerSecond) < time) ++frame;
+    return frame;
+}
+
+void simulateScene(const Scene& scene) {
+    for (uint32_t i = 0; i < scene.wireCount; ++i) {
+        const WireEntry& entry = scene.wires[i];
+        simulateWires(entry.simulation, entry.wireSet, frameState.showDelta, frameState.showTime, entry.iterations);
+    }
+    call(scene.simulateCallback);
+}
+
+void stepSimulations(double musicTime) {
+    updateSyncVariables(musicTime);
+    startFrameClocks(float(musicTime));
+    if (const Scene* scene = frameScene()) simulateScene(*scene);
+}
+
+void startSimulationHistory(double framesPerSecond) {
+    history = SimulationHistory{};
+    history.framesPerSecond = framesPerSecond;
+    keepHistory(kStartSlot);
+}
+
+void seekSimulations(double time) {
+    SimulationHistory& h = history;
+    if (!(h.framesPerSecond > 0)) return;  // no history started
+    // The frame drawn after the previous seek: the history's own frame when it lay on the
+    // grid, else a step off the history.
+    if (h.sought >= 0) {
+        if (h.soughtOnGrid) h.stepped = h.sought + 1;
+        else h.onHistory = false;
+    }
+    const int64_t frame = showFramesBefore(time, h.framesPerSecond);
+    if (!h.onHistory || frame < h.stepped) {
+        const bool fromMark = h.marked >= 0 && h.marked <= frame;
+        returnToHistory(fromMark ? kMarkSlot : kStartSlot);
+        h.stepped = fromMark ? h.marked : 0;
+        h.onHistory = true;
+    }
+    for (; h.stepped < frame; ++h.stepped) stepSimulations(showFrameTime(h.stepped, h.framesPerSecond));
+    if (h.marked != frame) {
+        keepHistory(kMarkSlot);
+        h.marked = frame;
+    }
+    h.sought = frame;
+    h.soughtOnGrid = showFrameTime(frame, h.framesPerSecond) == time;
+}
+
 void renderScene(float realTime) {
-    FrameState& s = frameState;
-    s.letterbox = kLetterbox;
-    s.realTime = realTime;
-    s.showDelta = stepShowClock(&showClock, showVariables.time);
-    s.showTime = showVariables.time;
+    startFrameClocks(realTime);
 
     if (frameTimings) glFinish();
     const int64_t start = plat_counter();
-    const float sceneIndex = sceneOverride >= 0 ? float(sceneOverride) : showVariables.sceneIndex;
-    if (const Scene* scene = selectScene(sceneIndex)) drawScene(*scene);
+    if (const Scene* scene = frameScene()) drawScene(*scene);
     if (frameTimings) frameTimings->sceneMs = finishedMsSince(start);
     const int64_t postStart = plat_counter();
     renderPostChain();
@@ -190,13 +288,10 @@ void drawScene(const Scene& scene) {
     call(scene.prepareCallback);
     if (cameraOverride) frameState.camera = *cameraOverride;
     updateCommon();
-    // The wires move before the G-buffer is bound: the steps and the tube geometry are
-    // compute work that the draw below reads.
-    for (uint32_t i = 0; i < scene.wireCount; ++i) {
-        const WireEntry& entry = scene.wires[i];
-        simulateWires(entry.simulation, entry.wireSet, frameState.showDelta, frameState.showTime, entry.iterations);
-        generateWireGeometry(entry.renderer, entry.wireSet);
-    }
+    // The simulations move before the G-buffer is bound: the steps and the tube geometry
+    // are compute work that the draws below read.
+    simulateScene(scene);
+    for (uint32_t i = 0; i < scene.wireCount; ++i) generateWireGeometry(scene.wires[i].renderer, scene.wires[i].wireSet);
 
     bindAndClear(gbufferTarget, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     call(scene.drawCallback);

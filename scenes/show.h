@@ -15,6 +15,35 @@
 //   drawScene(scene)  one scene into the G-buffer, the text target and the forward target,
 //                     seen through the camera view/camera.h says; frameState is restored
 //                     afterwards, so a scene's changes, its camera included, last one frame.
+//   simulateScene(scene)  the scene's simulations for one frame, with frameState's
+//                     showDelta and showTime: its wires' steps, then its simulateCallback.
+//                     drawScene runs it after the prepare callback; so does a step of the
+//                     history without drawing.
+//
+// The show's history without drawing: the wires and the flock carry their state from frame
+// to frame, so a frame's picture depends on every frame before it. At F frames a second
+// the show's frame k comes at music time showFrameTime(k, F) = k / F; a capture or a seek
+// steps the frames before the one it wants exactly as the show steps them (the tracks at
+// the frame's time, the frame clocks, the simulations of the scene the frame would draw:
+// scene_idx's, or the override), and draws only the frames it wants. A frame's pixels then
+// depend only on its time and F.
+//   showFrameTime(k, F)  k / F, the music time of frame k.
+//   showFramesBefore(t, F)  how many frames come before music time t (finite): the first
+//                     k with showFrameTime(k, F) >= t.
+//   stepSimulations(t)  one frame at music time t without drawing it: the sync update at t,
+//                     the frame clocks (realTime = t), simulateScene of the frame's scene.
+//   startSimulationHistory(F)  the simulations as they are now (right after start-up)
+//                     become the state before frame 0 of a history at F frames a second,
+//                     and are kept, so that a later seek can go back to them.
+//   seekSimulations(t)  brings the simulations to where the history has them just before
+//                     its frame at music time t: after every frame showFrameTime(k, F) < t,
+//                     stepped in order. Call it before each frame drawn (the sync update at
+//                     t, renderScene): the frame drawn at a time on the grid is the
+//                     history's own and counts as stepped; a frame off the grid, a time
+//                     repeated or one earlier than the frames stepped sends the next seek
+//                     back to the state kept at the latest seek (when it is not later than
+//                     t) or to the start, from where it steps again. Before
+//                     startSimulationHistory it does nothing.
 //   warmUpScenes()    draws every scene and the post chain once into a one-pixel scissor
 //                     box (start-up, after initShow): the software rasteriser compiles a
 //                     program, for the targets it draws into, at its first draw, so the
@@ -51,6 +80,8 @@
 
 #include <optional>
 
+#include <cstdint>
+
 constexpr int kSceneCount = 8;
 constexpr float kLetterbox = 0.74f;
 constexpr float kMaxShowDelta = 0.1f;
@@ -71,6 +102,12 @@ void initShow();
 void startUpFrame(int width, int height);
 void renderScene(float realTime);
 void drawScene(const Scene& scene);
+void simulateScene(const Scene& scene);
+double showFrameTime(int64_t frame, double framesPerSecond);
+int64_t showFramesBefore(double time, double framesPerSecond);
+void stepSimulations(double musicTime);
+void startSimulationHistory(double framesPerSecond);
+void seekSimulations(double time);
 void warmUpScenes();
 void setFrameTimings(FrameTimings* timings);
 Scene* selectScene(float sceneIndex);

@@ -3,8 +3,8 @@
 # PNG bytes from two runs at one time, a different picture at another time, a range into
 # a folder with the raw frames piped to an "ffmpeg" found on PATH (a stand-in that records
 # its arguments and input) with the soundtrack as WAV, a clear failure when there is no
-# ffmpeg, a frame that cannot be written, one frame a camera key with --camera, and the
-# contact sheet script.
+# ffmpeg, a frame that cannot be written, one frame a camera key with --camera, one time
+# into an existing folder, the progress line on a terminal, and the contact sheet script.
 set -u
 capture=$1
 work=$(mktemp -d)
@@ -48,6 +48,19 @@ shot 31 "$work/c.png"
 [[ $(od -An -tu1 -j16 -N8 "$work/a.png" | tr -s ' ') == " 0 0 0 64 0 0 0 36" ]] || fail "PNG is not 64x36"
 cmp -s "$work/a.png" "$work/b.png" || fail "two captures of one time differ"
 cmp -s "$work/a.png" "$work/c.png" && fail "captures of 30 s and 31 s are identical"
+
+# --out naming a folder with one time writes the frame into it.
+mkdir "$work/one"
+shot 30 "$work/one"
+cmp -s "$work/a.png" "$work/one/frame_00000.png" || fail "one time into an existing folder is not its frame_00000.png"
+
+# On a terminal the progress is one line that each frame rewrites on standard error.
+script -qec "$(printf '%q ' "$capture" --size 64x36 --from 30 --to 30.2 --fps 20 --out "$work/tty")" /dev/null \
+  >"$work/tty.log" 2>&1 </dev/null || { cat "$work/tty.log"; fail "capture on a terminal failed"; }
+[[ $(grep -c 'frames a minute' "$work/tty.log") == 1 ]] || fail "progress on a terminal is not one line"
+for n in 1 2 3 4; do
+  grep -q $'\r'"frame $n of 4 " "$work/tty.log" || fail "no progress for frame $n on the terminal line"
+done
 
 # A stand-in ffmpeg: records its arguments one a line and counts the bytes it is fed.
 mkdir "$work/bin"

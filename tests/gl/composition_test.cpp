@@ -94,10 +94,31 @@ void probeDraw() {
     glClearColor(0, 0, 0, 0);
 }
 
+void probeSimulate() {
+    events.push_back("simulate");
+    check(boundFramebuffer() == 0, "simulate: before any target is bound (the test unbinds them first)");
+}
+
 void probeForward() {
     events.push_back("forward");
     check(boundFramebuffer() == GLint(forwardTarget.framebuffer), "forward: forward target bound");
     check(viewportIs(forwardTarget.width, forwardTarget.height), "forward: its viewport");
+}
+
+// Three wires hanging between two posts in front of the camera, 20 steps a frame.
+WireEntry threeHangingWires() {
+    const WireEndpoints left = {kWireSegment, Vec3(-60, 0, 0), Vec3(-60, 30, 0), 0.0f, 5, nullptr};
+    const WireEndpoints right = {kWireSegment, Vec3(60, 0, 0), Vec3(60, 30, 0), 0.0f, 5, nullptr};
+    const WireBundle bundle = {left, right, 3, 5.0f};
+    WireEntry entry = {};
+    captureConsole([&] {
+        entry = createWireEntry({.bundles = &bundle,
+                                 .bundleCount = 1,
+                                 .simulation = {.forceSource = "wires_standard.glsl"},
+                                 .fogType = kWireFogBlack,
+                                 .iterations = 20});
+    });
+    return entry;
 }
 
 class Composition : public ::testing::Test {
@@ -147,10 +168,11 @@ protected:
 }  // namespace
 
 TEST_F(Composition, DrawsTheSceneInOrderAndRestoresTheFrameState) {
-    Scene probe = {probeDraw, probePrepare, probeForward, nullptr, 0, &sphere, 1, nullptr};
+    Scene probe = {probeDraw, probePrepare, probeForward, nullptr, 0, &sphere, 1, nullptr, probeSimulate};
+    unbindRenderTarget();
     drawScene(probe);
 
-    EXPECT_EQ(events, (std::vector<std::string>{"prepare", "draw", "forward"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"prepare", "simulate", "draw", "forward"}));
     EXPECT_TRUE(failures.empty()) << failures.front();
     EXPECT_EQ(boundFramebuffer(), 0);
 
@@ -186,17 +208,7 @@ TEST_F(Composition, ASceneOverrideLastsOneFrame) {
 // A wire entry steps by showDelta at showTime before the G-buffer is bound, and its tubes are
 // drawn into the G-buffer; a frame with a zero step leaves the wires where they are.
 TEST_F(Composition, WireEntriesStepThenDrawTheirTubes) {
-    const WireEndpoints left = {kWireSegment, Vec3(-60, 0, 0), Vec3(-60, 30, 0), 0.0f, 5, nullptr};
-    const WireEndpoints right = {kWireSegment, Vec3(60, 0, 0), Vec3(60, 30, 0), 0.0f, 5, nullptr};
-    const WireBundle bundle = {left, right, 3, 5.0f};
-    WireEntry entry = {};
-    captureConsole([&] {
-        entry = createWireEntry({.bundles = &bundle,
-                                 .bundleCount = 1,
-                                 .simulation = {.forceSource = "wires_standard.glsl"},
-                                 .fogType = kWireFogBlack,
-                                 .iterations = 20});
-    });
+    WireEntry entry = threeHangingWires();
     Scene wired = {.wires = &entry, .wireCount = 1};
     const GLuint before = entry.wireSet->positionBuffer;
 
@@ -213,6 +225,31 @@ TEST_F(Composition, WireEntriesStepThenDrawTheirTubes) {
     int tubePixels = 0;
     for (size_t k = 0; k < pixels.size(); k += 3) tubePixels += std::fabs(pixels[k + 1] - 0.85f) < 1e-2f;
     EXPECT_GT(tubePixels, 30);
+}
+
+// A step of the history without drawing runs the frame scene's simulations and nothing
+// else, with the frame clocks of its time: the wires step by the clamped change of the
+// time track, and no target is bound or cleared.
+TEST_F(Composition, AStepWithoutDrawingRunsOnlyTheSimulations) {
+    WireEntry entry = threeHangingWires();
+    Scene probe = {probeDraw, probePrepare, probeForward, &entry, 1, &sphere, 1, nullptr, probeSimulate};
+    Scene* const tableSlot = sceneTable[3];
+    sceneTable[3] = &probe;
+    overrideScene(3);
+    unbindRenderTarget();
+
+    showVariables.time = 20.0f;
+    stepSimulations(20.0);
+    showVariables.time = 20.05f;
+    stepSimulations(20.05);
+    EXPECT_EQ(events, (std::vector<std::string>{"simulate", "simulate"}));
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_FLOAT_EQ(frameState.showDelta, 20.05f - 20.0f);
+    EXPECT_FLOAT_EQ(entry.simulation->smoothedStep, 0.4f * (20.05f - 20.0f));
+    EXPECT_EQ(frameState.realTime, 20.05f);
+
+    overrideScene(-1);
+    sceneTable[3] = tableSlot;
 }
 
 TEST_F(Composition, NullCallbacksAreSkipped) {

@@ -57,6 +57,24 @@ TEST(Show, TheFirstFrameStepsZeroAndStallsStepATenth) {
     for (const auto& f : frames) EXPECT_EQ(stepShowClock(&clock, f.time), f.delta) << f.time;
 }
 
+// Frame k of a history at F frames a second comes at k / F; a time counts the frames
+// strictly before it, so a time on the grid is that frame's own.
+TEST(Show, FramesBeforeATimeCountTheGridStrictlyBelowIt) {
+    const struct {
+        double time, framesPerSecond;
+        int64_t before;
+    } cases[] = {
+        {0, 30, 0},         {1e-9, 30, 1},     {104.1, 30, 3123}, {104.1000001, 30, 3124}, {130, 30, 3900},
+        {240.5, 1, 241},    {241, 1, 241},     {2.0 / 3.0, 3, 2}, {336, 29.97, 10070},     {0.05, 20, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(showFramesBefore(c.time, c.framesPerSecond), c.before) << c.time << " at " << c.framesPerSecond;
+        EXPECT_LT(showFrameTime(c.before - 1, c.framesPerSecond), c.time) << c.time;
+        EXPECT_GE(showFrameTime(c.before, c.framesPerSecond), c.time) << c.time;
+    }
+    EXPECT_EQ(showFrameTime(3123, 30), 104.1) << "a time typed in decimals is the frame's own time";
+}
+
 TEST(Show, TheRegistryPutsEachSceneIntoItsOwnSlotOnce) {
     bool taken[kSceneCount] = {};
     for (int i = 0; i < sceneModuleCount; ++i) {

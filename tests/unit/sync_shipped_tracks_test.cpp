@@ -1,6 +1,6 @@
 // The compiled show tracks in the embedded table: every one of the 47 names is present,
-// sized 4 + 9 * keys, within its key count and row span, sorted, of known types; and the
-// tracks with fixed content hold exactly that content.
+// with exactly its key count and so sized 4 + 9 * keys, within its row span, sorted, of
+// known types; and the tracks with fixed content hold exactly that content.
 #include "resources/embedded.h"
 #include "sync/sync.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 struct ShippedTrack {
     const char* name;
-    int keys;  // at most
+    int keys;  // exactly
     int firstRow, lastRow;
 };
 
@@ -45,18 +45,15 @@ protected:
 
 }  // namespace
 
-TEST_F(ShippedTracks, EveryTrackIsEmbeddedWithinItsKeyCountAndRowSpan) {
+TEST_F(ShippedTracks, EveryTrackIsEmbeddedWithItsKeyCountWithinItsRowSpan) {
     ASSERT_EQ(std::size(kShippedTracks), 47u);
     for (const ShippedTrack& shipped : kShippedTracks) {
         const std::string file = std::string("sync_") + shipped.name + ".track";
         int size = -1;
         ASSERT_NE(findEmbeddedFile(file.c_str(), &size), nullptr) << file;
         const SyncTrack* t = track(shipped.name);
-        EXPECT_EQ(size, 4 + 9 * t->keyCount) << file;
-        EXPECT_LE(t->keyCount, shipped.keys) << file;
-        if (shipped.keys > 0) {
-            EXPECT_GT(t->keyCount, 0) << file;
-        }
+        EXPECT_EQ(size, 4 + 9 * shipped.keys) << file;
+        EXPECT_EQ(t->keyCount, shipped.keys) << file;
         for (int k = 0; k < t->keyCount; ++k) {
             EXPECT_GE(t->keys[k].row, shipped.firstRow) << file << " key " << k;
             EXPECT_LE(t->keys[k].row, shipped.lastRow) << file << " key " << k;

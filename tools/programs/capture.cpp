@@ -5,7 +5,10 @@
 // tracks) and the performance counter too (realTime), and the random generator starts
 // from a fixed seed, so the same command gives the same pixels. The window is opened at
 // the capture size, which sizes every render target: small captures are cheap.
-// Simulated content (wires, flocks) starts from rest at the first captured frame.
+// Simulated content (wires, flocks) is where the show has it: before each captured frame
+// the show's frames at the capture's rate are stepped without drawing, from the start
+// (scenes/show.h, seekSimulations), so a frame's pixels depend only on its time and the
+// rate, and a range renders exactly the frames a whole run would.
 #include "app/module_initialisers.h"
 #include "app/show_main.h"
 #include "gpu/window.h"
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -39,30 +43,37 @@ extern char** environ;
 namespace {
 
 const char* const kUsage =
-    "usage: vesmarika-capture [--size WxH] (--time T [--time T ...] | --from A --to B [--fps N])\n"
+    "usage: vesmarika-capture [--size WxH] (--time T [--time T ...] | --from A --to B) [--fps N]\n"
     "                         [--scene N] [--camera K] [--timings] [--out PATH] [--mp4 PATH] [--wav PATH] [--gl-debug]";
 
 const char* const kHelp =
     "Renders the show at chosen times with a virtual clock and writes what the window shows.\n"
+    "The frames are those of the show played at N frames a second from its start: the wires\n"
+    "and the flock have moved through every frame before the first one captured (stepped\n"
+    "without drawing), so a frame depends only on its time and N, and a range from A gives\n"
+    "exactly the frames of a range from 0. Every clock of the show, its real time (the walk\n"
+    "cycle, the flock's flicker) too, reads the captured time.\n"
     "\n"
     "  --size WxH     window and render size (default 1280x720)\n"
-    "  --time T       one picture at show time T seconds; repeat for more\n"
-    "  --from A --to B  every frame from A up to, not including, B seconds\n"
-    "  --fps N        frames per second of a range and of the MP4 (default 30)\n"
+    "  --time T       one picture at show time T seconds; repeat for more, in any order\n"
+    "  --from A --to B  the show's frames k / N from A up to, not including, B seconds\n"
+    "  --fps N        frames per second of the show's history, of a range and of the MP4\n"
+    "                 (default 30)\n"
     "  --scene N      draw scene N (0 to 7) whatever the scene_idx track says, e.g. the\n"
-    "                 scenes the show never selects (1, 5, 7); everything else still\n"
-    "                 follows the tracks at the captured times, the camera too unless\n"
-    "                 the scene brings its own (1 always, 5 and 7 when the tracks' key\n"
-    "                 cannot see them)\n"
+    "                 scenes the show never selects (1, 5, 7), from the start (its\n"
+    "                 simulations step in every frame); everything else still follows the\n"
+    "                 tracks at the captured times\n"
     "  --camera K     look through camera key K (0 to 32) with no offsets on every scene,\n"
     "                 whatever the camera tracks or the scene's own camera say; repeat for\n"
     "                 more keys: each time is then captured once through each key, in order\n"
     "                 (with --scene, for choosing the keys that frame a scene)\n"
-    "  --timings      after each frame print \"timing: scene S ms, post P ms\" (the GL work\n"
-    "                 of the scene and of the post chain, each waited for), and the medians\n"
-    "                 at the end\n"
-    "  --out PATH     the PNG file for a single time, else a folder that receives\n"
-    "                 frame_00000.png, frame_00001.png, ... (created when missing)\n"
+    "  --timings      after each frame print \"timing: history H ms, scene S ms, post P ms\"\n"
+    "                 (the steps of the history before the frame, the GL work of the scene\n"
+    "                 and of the post chain, each waited for), and the medians of the scene\n"
+    "                 and the post chain at the end\n"
+    "  --out PATH     the PNG file for a single time, else (or when PATH is a folder) a\n"
+    "                 folder that receives frame_00000.png, frame_00001.png, ... (created\n"
+    "                 when missing)\n"
     "  --mp4 PATH     also an H.264 MP4 of the frames, through ffmpeg found on PATH; with\n"
     "                 --wav and a range it carries the soundtrack from A on\n"
     "  --wav PATH     the whole soundtrack as a 32-bit float stereo WAV file\n"
@@ -70,9 +81,12 @@ const char* const kHelp =
     "                 a line \"GL error: ...\", and their count at the end as \"GL errors: N\"\n"
     "  --help         this text\n"
     "\n"
+    "Progress goes to standard error as one updating line when that is a terminal, else to\n"
+    "standard output every twentieth of the frames.\n"
     "Exit codes: 0 done, 1 a write or ffmpeg failed, 2 bad arguments.\n";
 
 constexpr double kMaxFrames = 1e6;
+constexpr double kMaxSeconds = 3600;  // ten times the show: the history before a frame is stepped
 
 struct Options {
     int width = 1280;
@@ -99,8 +113,8 @@ double parseSeconds(const char* text) {
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text, &end);
-    if (end == text || *end || errno || !std::isfinite(value) || value < 0)
-        usageError("not a time in seconds (0 or more): ", text);
+    if (end == text || *end || errno || !(value >= 0 && value <= kMaxSeconds))
+        usageError("not a time in seconds (0 to 3600): ", text);
     return value;
 }
 
@@ -155,9 +169,10 @@ Options parseArguments(int argc, char** argv) {
     if (range) {
         if (std::isnan(o.from) || std::isnan(o.to)) usageError("a range needs both --from and --to");
         if (!(o.to > o.from)) usageError("--to must be later than --from");
-        const double count = std::ceil((o.to - o.from) * o.fps - 1e-9);
-        if (count > kMaxFrames) usageError("too many frames in the range");
-        for (int k = 0; k < int(count); ++k) o.times.push_back(o.from + double(k) / o.fps);
+        // The show's own frames at this rate, so a range is a piece of one whole run.
+        const int64_t first = showFramesBefore(o.from, o.fps);
+        if (double(showFramesBefore(o.to, o.fps) - first) > kMaxFrames) usageError("too many frames in the range");
+        for (int64_t k = first; showFrameTime(k, o.fps) < o.to; ++k) o.times.push_back(showFrameTime(k, o.fps));
     }
     if (!o.cameras.empty())  // every time once through each key
         for (double time : std::exchange(o.times, {}))
@@ -254,11 +269,19 @@ bool finishEncoder(Encoder* encoder) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void printProgress(size_t done, size_t total, double time) {
-    const bool terminal = isatty(1);
-    if (!terminal && done != total && done % (total / 20 + 1) != 0) return;
-    std::printf(terminal ? "\rframe %zu of %zu (show time %.3f s)%s" : "frame %zu of %zu (show time %.3f s)%s\n",
-                done, total, time, terminal && done == total ? "\n" : "");
+// On a terminal, one line on standard error that each frame rewrites; otherwise a line on
+// standard output every twentieth of the frames.
+void printProgress(size_t done, size_t total, double time, double seconds) {
+    const double perMinute = seconds > 0 ? 60.0 * double(done) / seconds : 0.0;
+    const double left = done ? seconds * double(total - done) / double(done) : 0.0;
+    if (isatty(2)) {
+        std::fprintf(stderr, "\rframe %zu of %zu (show time %.3f s), %.0f frames a minute, %.0f s left  %s", done, total,
+                     time, perMinute, left, done == total ? "\n" : "");
+        return;
+    }
+    if (done != total && done % (total / 20 + 1) != 0) return;
+    std::printf("frame %zu of %zu (show time %.3f s), %.0f frames a minute, %.0f s left\n", done, total, time, perMinute,
+                left);
     std::fflush(stdout);
 }
 
@@ -267,21 +290,41 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-}  // namespace
+bool isFolder(const char* path) {
+    struct stat info {};
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
 
-int main(int argc, char** argv) {
-    const Options o = parseArguments(argc, argv);
-    const bool folder = o.out && o.times.size() > 1;
-    if (folder && mkdir(o.out, 0777) != 0 && errno != EEXIST) {
+// The virtual clock: the music time of the frame being drawn, which the show reads as its
+// real time too.
+double captureClock = 0;
+
+struct Capture {
+    Options options;
+    bool folder;  // --out names the folder of numbered frames
+    Encoder encoder;
+    std::vector<unsigned char> pixels;   // the window, bottom row first
+    std::vector<unsigned char> flipped;  // top row first, for ffmpeg
+    std::vector<png_bytep> rows;
+    std::string path;
+    FrameTimings timings;
+    std::vector<double> sceneMs, postMs;
+};
+
+// The show's start-up at the capture size, the soundtrack and the encoder; 0 or the exit code.
+int startUp(Capture* c) {
+    const Options& o = c->options;
+    c->folder = o.out && (o.times.size() > 1 || isFolder(o.out));
+    if (c->folder && mkdir(o.out, 0777) != 0 && errno != EEXIST) {
         std::fprintf(stderr, "vesmarika-capture: cannot create the folder %s (%s)\n", o.out, std::strerror(errno));
         return 1;
     }
     std::signal(SIGPIPE, SIG_IGN);  // a failed ffmpeg shows as a write error instead
 
-    // The capture never plays sound; the show's clock is the virtual one below.
+    // The capture never plays sound; the show's clock is the virtual one.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    static double clock = o.times.empty() ? 0.0 : o.times.front();
-    setVirtualClock(&clock);
+    captureClock = 0;
+    setVirtualClock(&captureClock);
     initConsoleStreams();
     runModuleInitialisers();
     if (o.glDebug) reportGlErrors();
@@ -292,6 +335,7 @@ int main(int argc, char** argv) {
                      windowHeight, o.width, o.height);
         return 1;
     }
+    startSimulationHistory(o.fps);
     if (o.wav) {
         int frames = 0;
         const float* samples = soundtrackSamples(&frames);
@@ -300,65 +344,97 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    Encoder encoder;
-    if (o.mp4 && !startEncoder(o, &encoder)) return 1;
+    if (o.mp4 && !startEncoder(o, &c->encoder)) return 1;
 
     const size_t frameBytes = size_t(o.width) * size_t(o.height) * 3;
-    std::vector<unsigned char> pixels(frameBytes), flipped(frameBytes);
-    std::vector<png_bytep> rows(size_t(o.height));
-    std::string path;
-    int result = 0;
-    FrameTimings timings{};
-    std::vector<double> sceneMs, postMs;
-    if (o.timings) setFrameTimings(&timings);
-    for (size_t i = 0; i < o.times.size() && result == 0; ++i) {
-        clock = o.times[i];
-        if (!o.frameCameras.empty()) overrideCamera(keyCamera(o.frameCameras[i]));
-        renderFrame();
-        if (o.timings) {
-            std::printf("timing: scene %.1f ms, post %.1f ms\n", timings.sceneMs, timings.postMs);
-            sceneMs.push_back(timings.sceneMs);
-            postMs.push_back(timings.postMs);
-        }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-        swapBuffers();
+    c->pixels.resize(frameBytes);
+    c->flipped.resize(frameBytes);
+    c->rows.resize(size_t(o.height));
+    if (o.timings) setFrameTimings(&c->timings);
+    return 0;
+}
 
-        if (o.out) {
-            if (folder) {
-                char name[32];
-                std::snprintf(name, sizeof name, "/frame_%05zu.png", i);
-                path = std::string(o.out) + name;
-            } else {
-                path = o.out;
-            }
-            if (!writePng(path.c_str(), pixels.data(), o.width, o.height, rows.data())) {
-                std::fprintf(stderr, "vesmarika-capture: cannot write %s\n", path.c_str());
-                result = 1;
-            }
-        }
-        if (o.mp4) {
-            const size_t rowBytes = size_t(o.width) * 3;
-            for (int y = 0; y < o.height; ++y)
-                std::memcpy(flipped.data() + size_t(y) * rowBytes, pixels.data() + size_t(o.height - 1 - y) * rowBytes,
-                            rowBytes);
-            if (!writeAll(encoder.pipe, flipped.data(), frameBytes)) {
-                std::fprintf(stderr, "vesmarika-capture: ffmpeg stopped taking frames\n");
-                result = 1;
-            }
-        }
-        printProgress(i + 1, o.times.size(), clock);
+// Frame i of the history at its time, read back from the window.
+void renderCapturedFrame(Capture* c, size_t i) {
+    const Options& o = c->options;
+    const auto seekStart = std::chrono::steady_clock::now();
+    seekSimulations(o.times[i]);
+    if (o.timings) glFinish();
+    const std::chrono::duration<double, std::milli> seekMs = std::chrono::steady_clock::now() - seekStart;
+    captureClock = o.times[i];
+    if (!o.frameCameras.empty()) overrideCamera(keyCamera(o.frameCameras[i]));
+    renderFrame();
+    if (o.timings) {
+        std::printf("timing: history %.1f ms, scene %.1f ms, post %.1f ms\n", seekMs.count(), c->timings.sceneMs,
+                    c->timings.postMs);
+        c->sceneMs.push_back(c->timings.sceneMs);
+        c->postMs.push_back(c->timings.postMs);
     }
-    if (!sceneMs.empty())
-        std::printf("timing medians over %zu frames: scene %.1f ms, post %.1f ms\n", sceneMs.size(), median(sceneMs),
-                    median(postMs));
-    if (o.mp4 && !finishEncoder(&encoder)) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, c->pixels.data());
+    swapBuffers();
+}
+
+// Frame i as a PNG and into the MP4; false, with a message, when either fails.
+bool writeCapturedFrame(Capture* c, size_t i) {
+    const Options& o = c->options;
+    if (o.out) {
+        if (c->folder) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame_%05zu.png", i);
+            c->path = std::string(o.out) + name;
+        } else {
+            c->path = o.out;
+        }
+        if (!writePng(c->path.c_str(), c->pixels.data(), o.width, o.height, c->rows.data())) {
+            std::fprintf(stderr, "vesmarika-capture: cannot write %s\n", c->path.c_str());
+            return false;
+        }
+    }
+    if (o.mp4) {
+        const size_t rowBytes = size_t(o.width) * 3;
+        for (int y = 0; y < o.height; ++y)
+            std::memcpy(c->flipped.data() + size_t(y) * rowBytes,
+                        c->pixels.data() + size_t(o.height - 1 - y) * rowBytes, rowBytes);
+        if (!writeAll(c->encoder.pipe, c->flipped.data(), c->flipped.size())) {
+            std::fprintf(stderr, "vesmarika-capture: ffmpeg stopped taking frames\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+// The medians, the encoder's end, the GL error count and the show's shutdown.
+int finish(Capture* c, int result) {
+    const Options& o = c->options;
+    if (!c->sceneMs.empty())
+        std::printf("timing medians over %zu frames: scene %.1f ms, post %.1f ms\n", c->sceneMs.size(),
+                    median(c->sceneMs), median(c->postMs));
+    if (o.mp4 && !finishEncoder(&c->encoder)) {
         std::fprintf(stderr, "vesmarika-capture: ffmpeg did not finish %s\n", o.mp4);
         result = 1;
     }
     if (o.glDebug) printMessage("GL errors: %d", glErrorsReported());
     shutDownProgram();
     return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    static Capture capture;
+    capture.options = parseArguments(argc, argv);
+    if (const int failed = startUp(&capture)) return failed;
+    const std::vector<double>& times = capture.options.times;
+    const auto start = std::chrono::steady_clock::now();
+    int result = 0;
+    for (size_t i = 0; i < times.size() && result == 0; ++i) {
+        renderCapturedFrame(&capture, i);
+        if (!writeCapturedFrame(&capture, i)) result = 1;
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+        printProgress(i + 1, times.size(), times[i], seconds.count());
+    }
+    return finish(&capture, result);
 }
