@@ -47,4 +47,4 @@ if [[ -z "${DISPLAY:-}" ]] && ! start_private_display; then
 fi
 export SDL_AUDIODRIVER=dummy
 ctest --test-dir "$root/build-ci" --output-on-failure -j2 "$@"
-ctest --test-dir "$root/build-asan" --output-on-failure -j2 -L unit
+LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" ctest --test-dir "$root/build-asan" --output-on-failure -j2 -L unit
