@@ -40,9 +40,10 @@
 //     common_structureMarch(ro, rd, march, sun, fog)  marches from t = 1 until the field
 //         is within 0.0025 t or t passes march.farLimit (a miss: the result is above it).
 //         With march.fogWeight > 0 every step also samples a shadowed fog, and fog is the
-//         mean of the samples times the weight (0 without fog). The fog's light is marched
-//         at every march.fogShadowStride-th sample and interpolated linearly between; the
-//         samples after the last marched one keep its light.
+//         sample sum over the stop index times the weight (0 without fog; see the macro).
+//         The fog's light is marched at every march.fogShadowStride-th sample and
+//         interpolated linearly between; the samples after the last marched one keep its
+//         light.
 //     common_structureReached(ro, rd, t, march)  whether the march stopped on the surface:
 //         within the far limit and the field within 0.0025 t there. A march with a short
 //         step cap can also stop by running out of steps in the open (steps x cap away at
@@ -306,8 +307,10 @@ void main() \
     rayDirection = GetCameraDirection(ScreenPos.xy, u_ClipToWorld); \
 }
 
-// The fog of a march is the mean of the samples it took, so a march that stops on its
-// first step still has one sample to divide by. Within the macro only block comments.
+// The fog of a march is its sample sum divided by the index of the step the march stopped
+// at: one less than the samples taken when it reached something or went past its far
+// limit, all of them when its steps ran out. A march that stops on its first step
+// (index 0) divides by one. Within the macro only block comments.
 #define STRUCTURE_TERRAIN_STEPS \
 float common_structureShadow(vec3 ro, vec3 rd, float extra, int ending) \
 { \
@@ -333,12 +336,12 @@ float common_structureMarch(vec3 ro, vec3 rd, StructureMarch march, vec3 sun, ou
     const float FOG_SCALE = 0.1; \
     float t = 1.0; \
     float fogSum = 0.0; \
-    int samples = 0; \
     /* The samples since the last marched light: that light, their noise sum, and the sum */ \
     /* of their noise weighted by how far along the stride each lies. */ \
     float runLight = 0.0; \
     float runNoise = 0.0; \
     float runRamp = 0.0; \
+    int stop = march.steps; \
     for (int i = 0; i < march.steps; ++i) { \
         vec3 p = ro + t * rd; \
         if (march.fogWeight > 0.0) { \
@@ -353,14 +356,16 @@ float common_structureMarch(vec3 ro, vec3 rd, StructureMarch march, vec3 sun, ou
             float noise = common_fbm3(FOG_SCALE * p, u_ScreenSize.w); \
             runNoise += noise; \
             runRamp += float(along) / float(march.fogShadowStride) * noise; \
-            ++samples; \
         } \
         float d = geometry(p); \
-        if (d < 0.0025 * t || t > march.farLimit) break; \
+        if (d < 0.0025 * t || t > march.farLimit) { \
+            stop = i; \
+            break; \
+        } \
         t += min(march.stepCap, d); \
     } \
     fogSum += (runLight + 0.2) * runNoise; \
-    fog = samples > 0 ? fogSum / float(samples) * march.fogWeight : 0.0; \
+    fog = march.fogWeight > 0.0 ? fogSum / float(max(stop, 1)) * march.fogWeight : 0.0; \
     return t; \
 } \
 bool common_structureReached(vec3 ro, vec3 rd, float t, StructureMarch march) \

@@ -50,9 +50,11 @@ void main()
     vec3 yd = cross(planeNormal, xd);
     vec3 zd = cross(n, yd);
     vec3 v = in_Position;
-    // The sprite turns with the quad: its texture follows the corner before the tilt.
-    spriteUV = v.yx * 0.5 + 0.5;
+    // The quad leans by the tilt but the sprite does not: its texture follows the tilted
+    // corner, so the animal stands along the ground normal, and the corners reach up to
+    // three texels past the sprite's edges, where the texture repeats the opposite margin.
     v.xy = cos(TILT) * v.xy + sin(TILT) * vec2(v.y, -v.x);
+    spriteUV = v.yx * 0.5 + 0.5;
     p += (xd * v.x + yd * v.y + zd * v.z) * scale;
     p -= dot(p - origin, planeNormal) * planeNormal;
 
@@ -68,10 +70,9 @@ layout(location = 0) out vec4 out_Albedo;
 
 void main()
 {
+    // The whole quad writes its depth; only the animal has alpha, which is all the final
+    // pass lays over the picture.
     float mask = mix(texture(AnimationTex[1], spriteUV).r, texture(AnimationTex[0], spriteUV).r, 1.0 - AnimationMix);
-    // Outside the animal the quad leaves no trace, not even depth, so it cannot hide the
-    // billboards behind it.
-    if (mask <= 0.0) discard;
     vec3 toPoint = worldPosition - u_CameraPosition;
     float t = length(toPoint);
     float fog = clamp(pow(t, FOG_EXPONENT) * FOG_SCALE, 0.0, 1.0);

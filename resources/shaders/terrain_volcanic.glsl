@@ -109,7 +109,10 @@ void main()
         N = common_structureNormal(p);
         float F;
         vec3 direct = common_structureDirect(N, rd, s, vec3(ALBEDO), ROUGHNESS, SUN, MIN_DOT, F);
-        float lit = saturate(common_structureShadow(p + 0.1 * N, s, 0.0, COMMON_SHADOW_SOFT));
+        // The soft shadow is not capped at 1: light that just clears an edge gives the pipe
+        // and the shaft's rim their bright glints. A first sample closer than 0.01 to a
+        // surface would make it negative and take light away: held at 0.
+        float lit = max(0.0, common_structureShadow(p + 0.1 * N, s, 0.0, COMMON_SHADOW_SOFT));
         float ao = common_structureOcclusion(p + OCCLUSION_LIFT * N, N,
                                              OCCLUSION_STEP + OCCLUSION_STEP_JITTER * common_hash(p),
                                              OCCLUSION_SAMPLES);

@@ -18,7 +18,11 @@ void main()
     gl_Position = u_WorldToClip * vec4(in_Position.xyz, 1.0);
     frag_Position = in_Position.xyz;
     frag_Normal = in_Normal.xyz;
-    view_Position = (u_WorldToCamera * vec4(in_Position.xyz, 1.0)).xyz;
+    // The haze's distance: the clip position taken through the world-to-camera transform,
+    // the measure the volcanic haze was tuned with. It is not the wire's distance from the
+    // eye: it grows with the camera's distance from the world origin, so wires near the
+    // eye keep a faint haze where the camera stands away from the silo.
+    view_Position = (u_WorldToCamera * vec4(gl_Position.xyz, 1.0)).xyz;
 }
 #endif
 

@@ -2,9 +2,12 @@
 // window) at fixed show times, compared with reference thumbnails.
 //
 // One start-up of the show serves every row: the window is 160 x 90, the clock virtual
-// and the random generator seeded with 0, as in a capture. Each row forces its scene
-// (overrideScene, as `vesmarika-capture --scene` does), renders one frame at its show time
-// and checks that the final image holds no NaN, that the letterbox band is not all black,
+// and the random generator seeded with 0, as in a capture. Each row is the frame a capture
+// at 30 frames a second makes at its show time, the wires and the flock moved through
+// every frame before it: `vesmarika-capture --time T` where the tracks show the row's
+// scene at T, else `vesmarika-capture --scene N --time T` (the scene forced from the
+// show's start, overrideScene). The test checks that the final image holds no NaN, that
+// the letterbox band is not all black,
 // and that the window matches the reference thumbnail tests/fixtures/sceneN_T_160x90.png
 // within a small tolerance. After a deliberate change of a scene's look, run
 //     VESMARIKA_UPDATE_FIXTURES=1 build/tests/vesmarika_gl_tests --gtest_filter='ScenePicture.*'
@@ -15,12 +18,14 @@
 #include "sync/sync.h"
 #include "terrain_harness.h"
 #include "view/frame_targets.h"
+#include "view/show_variables.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -35,7 +40,9 @@ struct SceneRow {
 // silo_door is 0 whoever binds it); the mothership from beside and from below; the
 // reminder, which the show never selects, framed by its own camera; the bomber looking
 // along the alley, during the run overhead and as the alley starts to melt; the
-// leviathan, which the tracks never pick either, at a time they give the coast; the
+// leviathan, which the tracks never pick either, half a second into the show (its two
+// wire sets take about 0.2 s a frame to step here, so a later time would cost the test
+// minutes of history), its ribs still standing; the
 // volcanic silo looking down its open shaft, between its wire rings, and rising out over
 // its roof as it shuts; the monument scene (never shown by the tracks) under the bomber's
 // camera, which sees its plain and sky with the tower behind it.
@@ -50,7 +57,7 @@ const SceneRow kRows[] = {
     {4, 130.0},
     {4, 202.0},
     {4, 270.0},
-    {5, 40.0},
+    {5, 0.5},
     {3, 104.0},
     {3, 112.0},
     {3, 210.0},
@@ -59,6 +66,7 @@ const SceneRow kRows[] = {
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 90;
+constexpr double kHistoryFramesPerSecond = 30.0;  // the capture's default
 
 std::string referencePath(const SceneRow& row) {
     char name[64];
@@ -88,20 +96,55 @@ int nanCountOfFinalImage() {
     return nans;
 }
 
+// Whether the tracks show the row's scene at its time.
+bool tracksShow(const SceneRow& row) {
+    updateSyncVariables(row.showTime);
+    return int(showVariables.sceneIndex) == row.scene;
+}
+
+// The rows the tracks show first, by time, so that one history serves them all; then the
+// forced rows, by scene and time, a history for each scene.
+std::vector<const SceneRow*> rowsInHistoryOrder() {
+    std::vector<const SceneRow*> rows;
+    for (const SceneRow& row : kRows) rows.push_back(&row);
+    const auto key = [](const SceneRow* row) {
+        const bool forced = !tracksShow(*row);
+        return std::tuple(forced, forced ? row->scene : -1, row->showTime);
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const SceneRow* a, const SceneRow* b) { return key(a) < key(b); });
+    return rows;
+}
+
 }  // namespace
 
 TEST(ScenePicture, EveryRowRendersItsSceneLikeItsReference) {
-    static double clock = 0;
     startUpShowForTest(kWidth, kHeight);
+    startSimulationHistory(kHistoryFramesPerSecond);
 
-    for (const SceneRow& row : kRows) {
-        SCOPED_TRACE(referencePath(row));
-        clock = row.showTime;
-        overrideScene(row.scene);
-        const std::string log = captureConsole([] {
+    // The frame of the history at `time`, drawn with the scene `sceneOverride` forces (-1:
+    // the tracks' scene).
+    static double clock = 0;
+    int currentOverride = -1;
+    const auto drawFrame = [&](int sceneOverride, double time) {
+        if (sceneOverride != currentOverride) {
+            // Another scene stepped through the frames before: a history of its own, from
+            // the show's start and its first frame.
+            currentOverride = sceneOverride;
+            overrideScene(sceneOverride);
+            seekSimulations(0.0);
+            clock = 0.0;
             updateSyncVariables(clock);
             renderScene(float(clock));
-        });
+        }
+        seekSimulations(time);
+        clock = time;
+        updateSyncVariables(clock);
+        renderScene(float(clock));
+    };
+
+    for (const SceneRow* row : rowsInHistoryOrder()) {
+        SCOPED_TRACE(referencePath(*row));
+        const std::string log = captureConsole([&] { drawFrame(tracksShow(*row) ? -1 : row->scene, row->showTime); });
         EXPECT_EQ(log, "");
         EXPECT_EQ(nanCountOfFinalImage(), 0);
 
@@ -113,7 +156,7 @@ TEST(ScenePicture, EveryRowRendersItsSceneLikeItsReference) {
             for (int x = 0; x < kWidth * 3; ++x) lit += picture[size_t(y) * kWidth * 3 + size_t(x)] > 8 ? 1 : 0;
         EXPECT_GT(lit, rows * kWidth * 3 / 100) << "the letterbox band is (nearly) black";
 
-        expectLikeReference(picture, kWidth, kHeight, referencePath(row));
+        expectLikeReference(picture, kWidth, kHeight, referencePath(*row));
     }
     overrideScene(-1);
 }

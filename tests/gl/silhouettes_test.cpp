@@ -2,7 +2,8 @@
 // side into a small forward-like target. On a flat stand-in ground, where every pixel can
 // be predicted: each drawn billboard shows its frame of the walk cycle where the billboard
 // geometry puts it, the slots choose which billboards exist and which set they use, the
-// two frames blend, and outside the animal nothing is written, not even depth. On the ship
+// two frames blend, and the whole quad writes its depth while only the animal has alpha.
+// On the ship
 // scene's own height field: the four animals stand apart on the landscape.
 #include "passes/mesh.h"
 #include "passes/silhouettes.h"
@@ -107,8 +108,12 @@ protected:
 
     // The sprite texel the billboard geometry puts under pixel (x, y), -1 off the quad, or
     // -2 nearer to the neighbouring billboards than to this one:
-    // the pixel's ray meets the billboard plane x = origin x; the point is turned back by
-    // the tilt into quad coordinates, whose (y, x) are the texture coordinates.
+    // the pixel's ray meets the billboard plane x = origin x at (up, across) from the
+    // billboard's centre. Turned back by the tilt that point is the quad corner's
+    // interpolation, which says whether it lies on the quad; the texture coordinates are
+    // (across, up) themselves, so the animal stands along the ground normal while its quad
+    // leans, and the quad's corners reach a little past the sprite's edges, where the
+    // texture repeats.
     static int expectedTexel(const SpriteSet& set, int frame, int index, int x, int y) {
         const Vec3 eye = camera.eye, centre = centreOf(index);
         const float halfHeight = std::tan(camera.fov * 0.5f * 3.14159265f / 180.0f) * (eye.x - centre.x);
@@ -120,8 +125,10 @@ protected:
         const float c = std::cos(kTilt), s = std::sin(kTilt);
         if (std::fabs(across) > 1.4f) return -2;
         const float vx = c * up - s * across, vy = s * up + c * across;
-        const float u = vy * 0.5f + 0.5f, v = vx * 0.5f + 0.5f;
-        if (u < 0.0f || u >= 1.0f || v < 0.0f || v >= 1.0f) return -1;
+        if (std::fabs(vx) > 1.0f || std::fabs(vy) > 1.0f) return -1;
+        float u = across * 0.5f + 0.5f, v = up * 0.5f + 0.5f;
+        u -= std::floor(u);
+        v -= std::floor(v);
         const int column = int(u * kSpriteWidth), rowFromTop = set.height - 1 - int(v * float(set.height));
         return set.texels[(size_t(frame) * size_t(set.height) + size_t(rowFromTop)) * kSpriteWidth + size_t(column)];
     }
@@ -208,14 +215,23 @@ TEST_F(SilhouettesTest, EachBillboardShowsItsFrameWhereItStands) {
         int otherMismatches = 0;
         compareWithFrame(picture, *c.set, (c.frame + 2) % 7, c.index, &otherMismatches, &animal);
         EXPECT_GT(otherMismatches, 3 * mismatches + 50) << "index " << c.index;
-        // Fogged sky colour where the animal is; no depth where it is not.
-        for (size_t i = 0; i < picture.depth.size(); ++i) {
-            const float a = picture.rgba[4 * i + 3];
-            ASSERT_TRUE(std::isfinite(picture.rgba[4 * i]) && std::isfinite(a));
-            if (a == 0.0f) {
-                ASSERT_EQ(picture.depth[i], 1.0f) << "pixel " << i;
+        // Finite colour and alpha everywhere; depth over the whole quad, the animal's empty
+        // surroundings too, and nowhere off it (a pixel's band at the quad's edges may go
+        // either way).
+        int depthOnQuad = 0, quad = 0, depthOffQuad = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const size_t i = size_t(y) * kWidth + size_t(x);
+                ASSERT_TRUE(std::isfinite(picture.rgba[4 * i]) && std::isfinite(picture.rgba[4 * i + 3]));
+                const int want = expectedTexel(*c.set, c.frame, c.index, x, y);
+                const bool written = picture.depth[i] < 1.0f;
+                quad += want >= 0;
+                depthOnQuad += want >= 0 && written;
+                depthOffQuad += want == -1 && written;
             }
-        }
+        EXPECT_GT(quad, 3 * animal) << "index " << c.index;
+        EXPECT_GT(depthOnQuad, quad * 97 / 100) << "index " << c.index;
+        EXPECT_LT(depthOffQuad, quad * 3 / 100) << "index " << c.index;
     }
 }
 

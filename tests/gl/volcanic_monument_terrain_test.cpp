@@ -111,7 +111,7 @@ TEST(VolcanicMonumentTerrain, SiloChamberIsLitThroughTheShaftAndHazy) {
 }
 
 TEST(VolcanicMonumentTerrain, MarchThatStartsInsideTheRockIsFinite) {
-    // The march stops on its first step, the haze sum is taken over one sample.
+    // The march stops on its first step (index 0): the haze sum is divided by one, not zero.
     setUpTerrainFrame(kWidth, kHeight);
     Terrain* terrain = buildQuietly("terrain_volcanic.glsl");
     const TerrainCamera camera{Vec3(1500, 0, 0), Vec3(0, 0, 0), Vec3(0, 1, 0), 60, 1, 100000, kVolcanicSun, 100, 100};
