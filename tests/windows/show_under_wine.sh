@@ -48,15 +48,14 @@ code=$?
 
 expected_head=$'m i r v o.1\r\ndemo: VESMARIKA\r\n\r\n'
 cmp -s -n ${#expected_head} <(printf %s "$expected_head") "$log" || fail "banner"
-grep -q $'^Vendor         : ' "$log" || fail "vendor line"
-grep -q $'^text: The hacker ethic' "$log" || fail "text line"
 # The Linux show on the same display prints its report before its song render: from the
-# banner to the greetings, both say the same bytes.
+# banner to the greetings, both say the same bytes. It is not needed past its report (SDL
+# would take a TERM as a quit message, read only after the whole start-up).
 linux_log=$(mktemp)
 SDL_AUDIODRIVER=dummy "$linux_show" 2>"$linux_log" &
 linux_pid=$!
 for _ in $(seq 300); do grep -q "hej mamma!" "$linux_log" && break; sleep 0.2; done
-kill "$linux_pid" 2>/dev/null
+kill -KILL "$linux_pid" 2>/dev/null
 wait "$linux_pid" 2>/dev/null
 report() { sed '/^hej mamma!/q' "$1"; }
 grep -q "hej mamma!" "$linux_log" || fail "the Linux show printed no report: $(head -5 "$linux_log")"
