@@ -88,7 +88,10 @@
     X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog, 20, nullptr)                     \
     X(PFNGLGETSTRINGIPROC, glGetStringi, 30, nullptr)                                   \
     X(PFNGLGETBUFFERSUBDATAPROC, glGetBufferSubData, 15, nullptr)                       \
-    X(PFNGLCLEARBUFFERDATAPROC, glClearBufferData, 43, nullptr)
+    X(PFNGLCLEARBUFFERDATAPROC, glClearBufferData, 43, nullptr)                         \
+    X(PFNGLCREATEBUFFERSPROC, glCreateBuffers, 45, nullptr)                             \
+    X(PFNGLNAMEDBUFFERDATAPROC, glNamedBufferData, 45, nullptr)                         \
+    X(PFNGLCOPYNAMEDBUFFERSUBDATAPROC, glCopyNamedBufferSubData, 45, nullptr)
 
 // One pointer per table name; calls to these names go through the pointers.
 #define GL_DECLARE_ENTRY_POINT(type, name, version, extension) extern type glSlot_##name;
@@ -102,6 +105,9 @@ GL_EXTRA_ENTRY_POINT_TABLE(GL_DECLARE_ENTRY_POINT)
 #define glGetStringi glSlot_glGetStringi
 #define glGetBufferSubData glSlot_glGetBufferSubData
 #define glClearBufferData glSlot_glClearBufferData
+#define glCreateBuffers glSlot_glCreateBuffers
+#define glNamedBufferData glSlot_glNamedBufferData
+#define glCopyNamedBufferSubData glSlot_glCopyNamedBufferSubData
 
 #define glActiveTexture glSlot_glActiveTexture
 #define glDebugMessageCallbackAMD glSlot_glDebugMessageCallbackAMD

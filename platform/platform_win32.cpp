@@ -35,6 +35,10 @@ std::string g_lastError;
 struct PlatAudio {
     HWAVEOUT device = nullptr;
     WAVEHDR header = {};
+    const float* samples = nullptr;  // the caller's whole buffer
+    int64_t frames = 0;
+    int64_t start = 0;  // the buffer's frame the device's position counts from
+    bool paused = false;
 };
 PlatAudio g_audio;
 
@@ -279,13 +283,48 @@ bool plat_audio_open(const char** error) {
     return true;
 }
 
+namespace {
+
+// Hands the device the buffer from `frame` on, played once (no loop flags). waveOutReset
+// takes back what it was playing and counts the position from 0 again, so the position
+// of the buffer is `start` plus the device's.
+void playFrom(int64_t frame) {
+    waveOutReset(g_audio.device);
+    if (g_audio.header.dwFlags & WHDR_PREPARED)
+        waveOutUnprepareHeader(g_audio.device, &g_audio.header, sizeof(WAVEHDR));
+    g_audio.start = frame < 0 ? 0 : frame > g_audio.frames ? g_audio.frames : frame;
+    g_audio.header = {};
+    if (g_audio.start == g_audio.frames) return;
+    g_audio.header.lpData = reinterpret_cast<LPSTR>(const_cast<float*>(g_audio.samples + 2 * g_audio.start));
+    g_audio.header.dwBufferLength = DWORD((g_audio.frames - g_audio.start) * kBytesPerFrame);
+    waveOutPrepareHeader(g_audio.device, &g_audio.header, sizeof(WAVEHDR));
+    if (g_audio.paused) waveOutPause(g_audio.device);
+    waveOutWrite(g_audio.device, &g_audio.header, sizeof(WAVEHDR));
+}
+
+}  // namespace
+
 void plat_audio_play(const float* interleavedStereo, int64_t frames) {
     if (!g_audio.device) return;
-    g_audio.header = {};
-    g_audio.header.lpData = reinterpret_cast<LPSTR>(const_cast<float*>(interleavedStereo));
-    g_audio.header.dwBufferLength = DWORD(frames * kBytesPerFrame);
-    waveOutPrepareHeader(g_audio.device, &g_audio.header, sizeof(WAVEHDR));
-    waveOutWrite(g_audio.device, &g_audio.header, sizeof(WAVEHDR));  // played once: no loop flags
+    g_audio.samples = interleavedStereo;
+    g_audio.frames = frames;
+    g_audio.paused = false;
+    playFrom(0);
+}
+
+void plat_audio_seek(int64_t frame) {
+    if (!g_audio.device || !g_audio.samples) return;
+    playFrom(frame);
+}
+
+void plat_audio_pause(bool paused) {
+    if (!g_audio.device || paused == g_audio.paused) return;
+    // A paused device keeps its position; playing goes on from there.
+    if (paused)
+        waveOutPause(g_audio.device);
+    else
+        waveOutRestart(g_audio.device);
+    g_audio.paused = paused;
 }
 
 bool plat_audio_position_samples(int64_t* samples) {
@@ -295,10 +334,10 @@ bool plat_audio_position_samples(int64_t* samples) {
     if (waveOutGetPosition(g_audio.device, &time, sizeof(time)) != MMSYSERR_NOERROR) return false;
     // The device may answer in another unit than the one asked for.
     switch (time.wType) {
-        case TIME_SAMPLES: *samples = int64_t(time.u.sample); return true;
-        case TIME_MS: *samples = int64_t(time.u.ms) * kSampleRate / 1000; return true;
-        case TIME_BYTES: *samples = int64_t(time.u.cb) / kBytesPerFrame; return true;
-        default: *samples = 0; return true;
+        case TIME_SAMPLES: *samples = g_audio.start + int64_t(time.u.sample); return true;
+        case TIME_MS: *samples = g_audio.start + int64_t(time.u.ms) * kSampleRate / 1000; return true;
+        case TIME_BYTES: *samples = g_audio.start + int64_t(time.u.cb) / kBytesPerFrame; return true;
+        default: *samples = g_audio.start; return true;
     }
 }
 

@@ -3,7 +3,8 @@
 #   dist/vesmarika-windows-x64.zip and dist/vesmarika-windows-x86.zip, each holding
 #   vesmarika.exe, drivers/gm.dls and README.txt.
 # The build-time generators run from a host build (build-host/); the Windows builds are
-# build-win64/ (its tests run under Wine: ctest --test-dir build-win64) and build-win32/.
+# build-win64/ and build-win32/, of the show alone (the x64 build's test programs:
+# cmake --build build-win64, then ctest --test-dir build-win64 -L wine, as run-tests.sh does).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install-deps.sh" "$root/tools/debian-packages.txt" "$root/tools/windows-packages.txt"
@@ -14,7 +15,7 @@ mkdir -p dist
 for arch in x64 x86; do
   dir=build-win$([[ $arch == x64 ]] && echo 64 || echo 32)
   cmake --preset "windows-$arch" >/dev/null
-  cmake --build "$dir" -j2
+  cmake --build "$dir" -j2 --target vesmarika
   stage="$dir/release"
   rm -rf "$stage" && mkdir -p "$stage/drivers"
   cp "$dir/vesmarika.exe" "$stage/"

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs the whole
 # test suite, then the unit tests once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/). GL tests need a display: without one, a private
-# Xvfb is started, and the run stops with a message when none can be had. The Windows build
-# and its tests under Wine run apart: tools/build-windows.sh, then
-# ctest --test-dir build-win64 -L wine.
+# UndefinedBehaviorSanitizer (build-asan/), then the Windows build: both releases through
+# tools/build-windows.sh (the i686 show compiled and linked only), and the x64 build's tests
+# under Wine (label wine), which hold it against the Linux programs of build-ci/. GL tests
+# need a display: without one, a private Xvfb is started, and the run stops with a message
+# when none can be had.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/tools/install-deps.sh"
+bash "$root/tools/install-deps.sh" "$root/tools/debian-packages.txt" "$root/tools/windows-packages.txt"
 cmake --preset ci -S "$root" >/dev/null
 cmake --build "$root/build-ci"
 cmake --preset asan -S "$root" >/dev/null
 cmake --build "$root/build-asan" --target vesmarika_unit_tests
+bash "$root/tools/build-windows.sh"
+cmake --build "$root/build-win64" -j2
 
 xvfb_pid=""
 cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
@@ -48,3 +51,4 @@ fi
 export SDL_AUDIODRIVER=dummy
 ctest --test-dir "$root/build-ci" --output-on-failure -j2 "$@"
 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" ctest --test-dir "$root/build-asan" --output-on-failure -j2 -L unit
+ctest --test-dir "$root/build-win64" --output-on-failure -L wine

@@ -4,6 +4,7 @@
 #include "gl_test_context.h"
 #include "passes/mesh.h"
 #include "passes/terrain.h"
+#include "picture_difference.h"
 #include "platform/gl.h"
 #include "scenes/show.h"
 #include "view/frame_state.h"
@@ -178,9 +179,9 @@ inline bool readPng(const std::string& path, std::vector<uint8_t>* rgb, int* wid
     return png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr) != 0;
 }
 
-// The picture (8-bit RGB, width x height) against its reference PNG at `path`: within a mean
-// difference of 2 and with under 1 % of the values off by more than a tenth (24). With
-// VESMARIKA_UPDATE_FIXTURES set it writes the reference instead.
+// The picture (8-bit RGB, width x height) against its reference PNG at `path`, within the
+// thumbnail tolerance (picture_difference.h). With VESMARIKA_UPDATE_FIXTURES set it writes
+// the reference instead.
 inline void expectLikeReference(const std::vector<uint8_t>& picture, int width, int height, const std::string& path) {
     if (std::getenv("VESMARIKA_UPDATE_FIXTURES")) {
         ASSERT_TRUE(writePng(path, picture, width, height)) << path;
@@ -191,13 +192,7 @@ inline void expectLikeReference(const std::vector<uint8_t>& picture, int width, 
     ASSERT_TRUE(readPng(path, &reference, &referenceWidth, &referenceHeight)) << path;
     ASSERT_EQ(referenceWidth, width) << path;
     ASSERT_EQ(referenceHeight, height) << path;
-    double sum = 0;
-    int far = 0;
-    for (size_t i = 0; i < picture.size(); ++i) {
-        const int d = std::abs(int(picture[i]) - int(reference[i]));
-        sum += d;
-        if (d > 24) ++far;
-    }
-    EXPECT_LT(sum / double(picture.size()), 2.0) << path;
-    EXPECT_LT(double(far) / double(picture.size()), 0.01) << path;
+    const PictureDifference d = pictureDifference(picture, reference);
+    EXPECT_LT(d.mean, kThumbnailMeanDifference) << path;
+    EXPECT_LT(d.farShare, kThumbnailFarShare) << path;
 }

@@ -1,11 +1,20 @@
-// The audio device as the director's clock (SDL's dummy driver): a seek moves the position
-// to the frame at once, a pause holds it, and playing on resumes from where it stopped.
+// The audio device as the director's clock (SDL's dummy driver; winmm on Windows): a seek
+// moves the position to the frame at once, a pause holds it, and playing on resumes from
+// where it stopped.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+// winmm under Wine counts what it has handed to the sound server as played the moment a
+// buffer is written: a playing device reads 100 ms ahead.
+constexpr int64_t kPlayingLead = 44100 / 4;
+#else
+constexpr int64_t kPlayingLead = 0;
+#endif
 
 TEST(AudioTransport, SeekMovesThePositionAtOnceAndPauseHoldsIt) {
     const char* error = nullptr;
@@ -16,7 +25,8 @@ TEST(AudioTransport, SeekMovesThePositionAtOnceAndPauseHoldsIt) {
     int64_t position = -1;
     plat_audio_seek(441000);
     ASSERT_TRUE(plat_audio_position_samples(&position));
-    EXPECT_EQ(position, 441000);
+    EXPECT_GE(position, 441000);
+    EXPECT_LE(position, 441000 + kPlayingLead);
 
     plat_audio_pause(true);
     int64_t held = -1;

@@ -4,18 +4,16 @@
 #include "sync/editor_link.h"
 #include "sync/sync.h"
 #include "tests/capture_stderr.h"
+#include "tests/unit/loopback_socket.h"
 #include "tests/unit/sync_test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <thread>
 
 namespace {
 
@@ -37,15 +35,24 @@ std::string bigEndian(uint32_t v) {
     return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
 }
 
-std::string getTrack(const std::string& name) { return "\x02" + bigEndian(uint32_t(name.size())) + name; }
+// A command's bytes: its code, then its fields in order. (Appended one by one: GCC 12
+// at -O3 warns falsely about a literal put before a string.)
+template <typename... Fields>
+std::string command(char code, const Fields&... fields) {
+    std::string bytes(1, code);
+    (bytes += ... += fields);
+    return bytes;
+}
+
+std::string getTrack(const std::string& name) { return command(2, bigEndian(uint32_t(name.size())), name); }
 
 std::string setKey(uint32_t track, uint32_t row, float value, uint8_t type) {
     uint32_t bits;
     std::memcpy(&bits, &value, 4);
-    return std::string(1, '\0') + bigEndian(track) + bigEndian(row) + bigEndian(bits) + std::string(1, char(type));
+    return command(0, bigEndian(track), bigEndian(row), bigEndian(bits), char(type));
 }
 
-std::string deleteKey(uint32_t track, uint32_t row) { return "\x01" + bigEndian(track) + bigEndian(row); }
+std::string deleteKey(uint32_t track, uint32_t row) { return command(1, bigEndian(track), bigEndian(row)); }
 
 class EditorLinkTest : public ::testing::Test {
 protected:
@@ -67,21 +74,16 @@ protected:
                            {"scene_idx", &scene, 0}});
         g_requests = {};
 
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ASSERT_EQ(listen(listener, 4), 0);
-        socklen_t length = sizeof address;
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        ASSERT_TRUE(openEditorLink(&link, "127.0.0.1", ntohs(address.sin_port), syncDevice(), kHandlers));
+        uint16_t port = 0;
+        listener = listenOnLoopback(&port);
+        ASSERT_GE(listener, 0);
+        ASSERT_TRUE(openEditorLink(&link, "127.0.0.1", port, syncDevice(), kHandlers));
     }
 
     void TearDown() override {
         closeEditorLink(&link);
-        if (editor >= 0) close(editor);
-        close(listener);
+        if (editor >= 0) closeSocket(editor);
+        if (listener >= 0) closeSocket(listener);
         shutdownSync();
         syncPlaybackFlag = 0;
     }
@@ -92,7 +94,7 @@ protected:
         for (int i = 0; i < 3000; ++i) {
             pollEditorLink(&link, now, row, playing);
             if (done()) return true;
-            usleep(1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
     }
@@ -103,9 +105,8 @@ protected:
         pollUntil(
             [&] {
                 char buffer[4096];
-                pollfd entry{editor, POLLIN, 0};
-                while (got.size() < count && poll(&entry, 1, 0) == 1) {
-                    const ssize_t n = read(editor, buffer, std::min(sizeof buffer, count - got.size()));
+                while (got.size() < count && socketReadable(editor)) {
+                    const long n = socketRead(editor, buffer, std::min(sizeof buffer, count - got.size()));
                     if (n <= 0) return true;
                     got.append(buffer, size_t(n));
                 }
@@ -119,24 +120,22 @@ protected:
     std::string editorPending() {
         std::string got;
         char buffer[256];
-        pollfd entry{editor, POLLIN, 0};
-        while (poll(&entry, 1, 0) == 1) {
-            const ssize_t n = read(editor, buffer, sizeof buffer);
+        while (socketReadable(editor)) {
+            const long n = socketRead(editor, buffer, sizeof buffer);
             if (n <= 0) break;
             got.append(buffer, size_t(n));
         }
         return got;
     }
 
-    void editorSends(const std::string& bytes) { ASSERT_EQ(write(editor, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void editorSends(const std::string& bytes) { ASSERT_EQ(socketWrite(editor, bytes.data(), bytes.size()), long(bytes.size())); }
 
     // The link connects, greets, and asks for the three tracks.
     void connectEditor(double now = 0.0) {
         pollEditorLink(&link, now, 0, false);
-        pollfd entry{listener, POLLIN, 0};
-        ASSERT_TRUE(pollUntil([&] { return poll(&entry, 1, 0) == 1; }, now));
-        if (editor >= 0) close(editor);
-        editor = accept(listener, nullptr, nullptr);
+        ASSERT_TRUE(pollUntil([&] { return socketReadable(listener); }, now));
+        if (editor >= 0) closeSocket(editor);
+        editor = acceptConnection(listener);
         ASSERT_GE(editor, 0);
         ASSERT_EQ(editorReads(19, now), "hello, synctracker!");
         EXPECT_FALSE(editorConnected(&link));
@@ -182,7 +181,7 @@ TEST_F(EditorLinkTest, ManyKeysAtOnceAreAllTakenInOneFrame) {
     std::string keys;
     for (uint32_t row = 0; row < 1000; ++row) keys += setKey(1, row, float(row), kKeyStep);  // 14,000 bytes
     editorSends(keys);
-    usleep(20000);  // the bytes are on the loopback socket before the frame polls
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the bytes are on the loopback socket before the frame polls
     pollEditorLink(&link, 0, 0, false);
     EXPECT_EQ(track(1)->keyCount, 1000);
 }
@@ -201,7 +200,7 @@ TEST_F(EditorLinkTest, DeleteKeyRemovesTheKeyOnItsRow) {
 
 TEST_F(EditorLinkTest, SetRowPauseAndSaveReachTheTransport) {
     connectEditor();
-    editorSends("\x03" + bigEndian(464) + std::string("\x04\x01", 2) + std::string("\x04\x00\x05", 3));
+    editorSends(command(3, bigEndian(464), '\x04', '\x01', '\x04', '\x00', '\x05'));  // row, pause, play, save
     ASSERT_TRUE(pollUntil([&] { return g_requests.saves == 1; }));
     EXPECT_EQ(g_requests.rows, std::vector<int32_t>{464});
     EXPECT_EQ(g_requests.pauses, (std::vector<bool>{true, false}));
@@ -209,9 +208,9 @@ TEST_F(EditorLinkTest, SetRowPauseAndSaveReachTheTransport) {
 
 TEST_F(EditorLinkTest, SendsTheRowWhenTheWholeRowChangesWhilePlaying) {
     connectEditor();
-    EXPECT_EQ(editorReads(5, 0, 10.25, true), "\x03" + bigEndian(10));
+    EXPECT_EQ(editorReads(5, 0, 10.25, true), command(3, bigEndian(10)));
     pollEditorLink(&link, 0, 10.9, true);
-    EXPECT_EQ(editorReads(5, 0, 11.0, true), "\x03" + bigEndian(11));
+    EXPECT_EQ(editorReads(5, 0, 11.0, true), command(3, bigEndian(11)));
     pollEditorLink(&link, 0, 12.0, false);  // paused: the editor moves the rows
     EXPECT_EQ(editorPending(), "");
 }
@@ -240,7 +239,7 @@ TEST_F(EditorLinkTest, ABadCommandDropsTheLinkWithOneLineAndItConnectsAgainASeco
         const std::string log = captureStandardError([&] {
             if (!c.bytes.empty()) editorSends(c.bytes);
             if (c.closeAfter) {
-                close(editor);
+                closeSocket(editor);
                 editor = -1;
             }
             pollUntil([&] { return !editorConnected(&link); }, now);
@@ -258,7 +257,7 @@ TEST_F(EditorLinkTest, ABadCommandDropsTheLinkWithOneLineAndItConnectsAgainASeco
 }
 
 TEST_F(EditorLinkTest, NobodyListeningIsSaidOnceAndTriedEverySecond) {
-    close(listener);
+    closeSocket(listener);
     listener = -1;
     const std::string log = captureStandardError([&] {
         for (double now = 0; now < 3.5; now += 0.25) {

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The Windows show under Wine, end to end: the banner, the driver report and the text
-# report as on Linux, every line ending in CR LF; a lit picture in its window once the
-# frames run (the screenshot is kept as wine_show.png in the working folder); Escape ends
-# it with "system_cleanup" last and exit code 0.
-# Usage: show_under_wine.sh vesmarika.exe   (needs DISPLAY, xdotool and ImageMagick)
+# report byte for byte as the Linux show prints them, every line ending in CR LF; a lit
+# picture in its window once the frames run (the screenshot is kept as wine_show.png in
+# the working folder); Escape ends it with "system_cleanup" last and exit code 0.
+# Usage: show_under_wine.sh vesmarika.exe LINUX/vesmarika
+#        (needs DISPLAY, xdotool and ImageMagick)
 set -u
 show=$1
+linux_show=$2
+[[ -x $linux_show ]] || { echo "FAIL: no Linux show at $linux_show: build it first (cmake --build build-ci)"; exit 1; }
 source "$(dirname "$0")/wine_env.sh"
 start_null_sink
 log=$(mktemp)
@@ -45,13 +48,20 @@ code=$?
 
 expected_head=$'m i r v o.1\r\ndemo: VESMARIKA\r\n\r\n'
 cmp -s -n ${#expected_head} <(printf %s "$expected_head") "$log" || fail "banner"
-grep -q $'^content size: 487\r$' "$log" || fail "content size line"
-grep -q $'^text: The hacker ethic' "$log" || fail "text line"
-grep -q $'^488 bytes = The hacker ethic' "$log" || fail "byte count line"
-grep -q $'^hej mamma!\r$' "$log" || fail "greetings line"
-grep -q $'^Vendor         : ' "$log" || fail "vendor line"
-grep -q $'^GLSL version   : 4.50\r$' "$log" || fail "GLSL version line"
-grep -q $'^Failed to load [0-9]* GL functions.\r$' "$log" || fail "entry-point count line"
+# The Linux show on the same display prints its report before its song render: from the
+# banner to the greetings, both say the same bytes. It is not needed past its report (SDL
+# would take a TERM as a quit message, read only after the whole start-up).
+linux_log=$(mktemp)
+SDL_AUDIODRIVER=dummy "$linux_show" 2>"$linux_log" &
+linux_pid=$!
+for _ in $(seq 300); do grep -q "hej mamma!" "$linux_log" && break; sleep 0.2; done
+kill -KILL "$linux_pid" 2>/dev/null
+wait "$linux_pid" 2>/dev/null
+report() { sed '/^hej mamma!/q' "$1"; }
+grep -q "hej mamma!" "$linux_log" || fail "the Linux show printed no report: $(head -5 "$linux_log")"
+cmp -s <(report "$linux_log") <(report "$log") ||
+  fail "the report differs from the Linux one: $(diff <(report "$linux_log") <(report "$log") | cat -A | head -10)"
+rm -f "$linux_log"
 [[ $(grep -c $'\r$' "$log") -eq $(wc -l <"$log") ]] || fail "a line ends without CR LF"
 tail -n 1 "$log" | cmp -s - <(printf "system_cleanup\r\n") || fail "system_cleanup is not last"
 rm -f "$log"

@@ -3,15 +3,22 @@
 set(WINE_TESTS ${CMAKE_CURRENT_LIST_DIR})
 set(VESMARIKA_LINUX_SOUNDTRACK ${CMAKE_SOURCE_DIR}/build-ci/vesmarika-soundtrack CACHE FILEPATH
     "The Linux soundtrack program the soundtrack under Wine is compared with")
+set(VESMARIKA_LINUX_SHOW ${CMAKE_SOURCE_DIR}/build-ci/vesmarika CACHE FILEPATH
+    "The Linux show whose report the show under Wine is compared with")
+set(VESMARIKA_LINUX_FRAME_PICTURE ${CMAKE_SOURCE_DIR}/build-ci/tests/vesmarika_frame_picture CACHE FILEPATH
+    "The Linux frame picture program the pictures under Wine are compared with")
 
 add_test(NAME unit_tests_wine COMMAND bash ${WINE_TESTS}/wine_run.sh $<TARGET_FILE:vesmarika_unit_tests>)
-add_test(NAME show_under_wine COMMAND bash ${WINE_TESTS}/show_under_wine.sh $<TARGET_FILE:vesmarika>)
+add_test(NAME show_under_wine
+  COMMAND bash ${WINE_TESTS}/show_under_wine.sh $<TARGET_FILE:vesmarika> ${VESMARIKA_LINUX_SHOW})
 add_test(NAME bank_and_device_under_wine
   COMMAND bash ${WINE_TESTS}/bank_and_device_under_wine.sh $<TARGET_FILE:vesmarika> ${CMAKE_BINARY_DIR}/drivers/gm.dls)
 add_test(NAME soundtrack_under_wine
   COMMAND bash ${WINE_TESTS}/soundtrack_under_wine.sh $<TARGET_FILE:vesmarika-soundtrack> ${VESMARIKA_LINUX_SOUNDTRACK})
-set_tests_properties(unit_tests_wine show_under_wine bank_and_device_under_wine soundtrack_under_wine
+add_test(NAME picture_under_wine
+  COMMAND bash ${WINE_TESTS}/picture_under_wine.sh $<TARGET_FILE:vesmarika_frame_picture> ${VESMARIKA_LINUX_FRAME_PICTURE})
+set_tests_properties(unit_tests_wine show_under_wine bank_and_device_under_wine soundtrack_under_wine picture_under_wine
   PROPERTIES LABELS wine TIMEOUT 900)
-# Both open the show's full-screen window: one at a time, so the screenshot and the key
-# go to the right one.
-set_tests_properties(show_under_wine bank_and_device_under_wine PROPERTIES RESOURCE_LOCK show_window)
+# These open windows on the display: one at a time, so the show's screenshot and its key
+# go to the show.
+set_tests_properties(show_under_wine bank_and_device_under_wine picture_under_wine PROPERTIES RESOURCE_LOCK show_window)
