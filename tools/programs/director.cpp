@@ -204,7 +204,8 @@ void followSimulations() {
         glFinish();
         const double seconds = realSeconds() - start;
         if (seconds > kSlowSeekSeconds)
-            printMessage("seek to %.2f s: the wires and the flock took %.2f s to get there", g_transport.clock, seconds);
+            printMessage("seek to row %d: the wires and the flock took %d ms to get there",
+                         int(g_transport.clock * kSyncRowsPerSecond), int(seconds * 1000.0));
     } else if (g_transport.clock != g_transport.drawnClock) {
         leaveSimulationHistory();
     }
