@@ -104,7 +104,7 @@ def main():
             head = read(5)
             names.append(read(struct.unpack(">I", head[1:])[0]).decode())
         editor.sendall(b"\x04\x01")
-        window = subprocess.run(["xdotool", "search", "--name", "VESMARIKA"], capture_output=True,
+        window = subprocess.run(["xdotool", "search", "--pid", str(show.pid)], capture_output=True,
                                 text=True, check=True).stdout.split()[0]
 
         print("seeks (SET_ROW while paused; seconds until the picture changed; the director's line):")
