@@ -6,7 +6,8 @@ loopback socket, paused, and reads its window back with xwd (DISPLAY must be set
   - seeks: SET_ROW to a list of times; the time until the picture shows the new time, and
     the director's own line for a seek whose simulations took longer than 0.1 s;
   - keys: SET_KEY on `bright` (row 0, alternately two values); the time until the picture
-    changes, against the median frame time the director prints when it quits;
+    changes, and how many frames were shown first (the frame in flight when the key came
+    is one), against the frame period;
   - shader saves: pp_fxaa.glsl written dimmed and back; the time until the director's
     "reload:" line and until the picture changes; then the shaders of --touch saved with a
     comment added (the picture stays): the time until their "reload:" line.
@@ -20,32 +21,40 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 RESOURCES = os.path.join(HERE, "..", "..", "resources")
 
 
-def grab(window):
-    """The window's pixels (top 70 %, above the status line) as bytes, and the grab's cost."""
-    start = time.monotonic()
+def grab_parts(window):
+    """The window's picture (top 70 %, above the status line) and its status band (bottom
+    tenth), as bytes."""
     data = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True, check=True).stdout
     header = struct.unpack(">25I", data[:100])
     header_size, height, bytes_per_line, ncolors = header[0], header[5], header[12], header[19]
     pixels = data[header_size + 12 * ncolors:]
-    return pixels[: bytes_per_line * int(height * 0.7)], time.monotonic() - start
+    return pixels[: bytes_per_line * int(height * 0.7)], pixels[bytes_per_line * int(height * 0.9):]
+
+
+def grab(window):
+    """The window's picture, and the grab's cost."""
+    start = time.monotonic()
+    picture, _ = grab_parts(window)
+    return picture, time.monotonic() - start
 
 
 def status_band(window):
-    """The bottom tenth of the window, where the status line is."""
-    data = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True, check=True).stdout
-    header = struct.unpack(">25I", data[:100])
-    header_size, height, bytes_per_line, ncolors = header[0], header[5], header[12], header[19]
-    return data[header_size + 12 * ncolors + bytes_per_line * int(height * 0.9):]
+    return grab_parts(window)[1]
 
 
 def wait_for_change(window, before, timeout):
-    """Seconds until the picture differs from `before` (None on timeout), the picture."""
+    """Seconds until the picture differs from `before` (None on timeout), the picture, and
+    how many frames were shown before it: the status line (the frame time, new with
+    nearly every frame) changed while the picture stood."""
     start = time.monotonic()
+    band, frames = None, 0
     while time.monotonic() - start < timeout:
-        now, _ = grab(window)
+        now, now_band = grab_parts(window)
         if now != before:
-            return time.monotonic() - start, now
-    return None, before
+            return time.monotonic() - start, now, frames
+        frames += band is not None and now_band != band
+        band = now_band
+    return None, before, frames
 
 
 def settle(window):
@@ -112,7 +121,7 @@ def main():
         for seconds in [float(t) for t in args.seeks.split(",")]:
             lines_before = len(log_lines())
             editor.sendall(b"\x03" + struct.pack(">I", int(round(seconds * 8))))
-            shown, picture = wait_for_change(window, picture, 120)
+            shown, picture, _ = wait_for_change(window, picture, 120)
             picture = settle(window)
             said = [l for l in log_lines()[lines_before:] if l.startswith("seek to")]
             print("  %7.2f s: %s  %s" % (seconds, "%.2f s" % shown if shown is not None else "no change",
@@ -127,17 +136,19 @@ def main():
         print("status line changed %d times in 3 s: a frame every %.0f ms or less" % (changes, 3000.0 / max(changes, 1)))
 
         bright = names.index("bright")
-        latencies, grabs = [], []
+        latencies, frames_before, grabs = [], [], []
         picture = settle(window)
         for i in range(args.keys):
             value = 1.5 if i % 2 == 0 else 0.0
             editor.sendall(b"\x00" + struct.pack(">IIfB", bright, 0, value, 0))
-            shown, picture = wait_for_change(window, picture, 30)
+            shown, picture, frames = wait_for_change(window, picture, 30)
             latencies.append(shown)
+            frames_before.append(frames)
             grabs.append(grab(window)[1])
             picture = settle(window)
-        print("keys: SET_KEY bright to the picture changing: %s s (grab %.3f s)" %
-              (", ".join("%.3f" % l if l is not None else "none" for l in latencies), statistics.median(grabs)))
+        print("keys: SET_KEY bright to the picture changing: %s s (grab %.3f s); status line changes "
+              "while the picture stood: %s" % (", ".join("%.3f" % l if l is not None else "none" for l in latencies),
+                                 statistics.median(grabs), ", ".join(str(f) for f in frames_before)))
 
         fxaa = os.path.join(resources, "shaders", "pp_fxaa.glsl")
         original = open(fxaa).read()
