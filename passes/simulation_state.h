@@ -9,21 +9,22 @@
 //       restore: the wires swap the names of their position pair with each step, and a
 //       buffer is saved and restored by the role it has at that moment.
 //   registerSimulationValue(&value)  a host float of simulation state.
+//   makeSimulationStateSlots(count)  makes the buffers of slots 0 .. count - 1 for
+//       everything registered so far, so that saving into them later allocates nothing.
 //   saveSimulationState(slot)  copies every registered buffer and value into the slot
-//       (0 .. kSimulationStateSlots - 1). The slot's buffers are made at its first save,
-//       and for what was registered since, at the next.
+//       (0 or more). Buffers makeSimulationStateSlots did not make are made at the slot's
+//       first save, and for what was registered since, at the next.
 //   restoreSimulationState(slot)  copies the slot back over what it saved; false, with
 //       nothing changed, for a slot never saved.
 //
-// Registration happens at start-up; saving and restoring allocate nothing after a slot's
-// first save. Main thread only, with the GL context current.
+// Registration and making the slots happen at start-up; saving and restoring allocate
+// nothing after that. Main thread only, with the GL context current.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-constexpr int kSimulationStateSlots = 2;
-
 void registerSimulationBuffer(const uint32_t* name, size_t bytes);
 void registerSimulationValue(float* value);
+void makeSimulationStateSlots(int count);
 void saveSimulationState(int slot);
 bool restoreSimulationState(int slot);

@@ -32,18 +32,32 @@
 //                     k with showFrameTime(k, F) >= t.
 //   stepSimulations(t)  one frame at music time t without drawing it: the sync update at t,
 //                     the frame clocks (realTime = t), simulateScene of the frame's scene.
-//   startSimulationHistory(F)  the simulations as they are now (right after start-up)
-//                     become the state before frame 0 of a history at F frames a second,
-//                     and are kept, so that a later seek can go back to them.
+//   startSimulationHistory(F, checkpoints)  the simulations as they are now (right
+//                     after start-up) become the state before frame 0 of a history at F
+//                     frames a second, and are kept, so that a later seek can go back to
+//                     them. Makes the GPU copies of every state it will keep at once: the
+//                     start, the latest seek, and `checkpoints` checkpoints (at most
+//                     kMostCheckpoints; each as big as the simulations' state, 4.3 MB).
 //   seekSimulations(t)  brings the simulations to where the history has them just before
 //                     its frame at music time t: after every frame showFrameTime(k, F) < t,
 //                     stepped in order. Call it before each frame drawn (the sync update at
 //                     t, renderScene): the frame drawn at a time on the grid is the
 //                     history's own and counts as stepped; a frame off the grid, a time
 //                     repeated or one earlier than the frames stepped sends the next seek
-//                     back to the state kept at the latest seek (when it is not later than
-//                     t) or to the start, from where it steps again. Before
+//                     back to the latest state kept not after t, from where it steps
+//                     again: the one kept at the latest seek, a checkpoint, or the start.
+//                     Checkpoints are the state after every kCheckpointSeconds of frames,
+//                     kept as the history first steps past them, so a seek back within
+//                     them steps at most that long. Before
 //                     startSimulationHistory it does nothing.
+//   leaveSimulationHistory()  the frames drawn from now on until the next seek are not
+//                     the history's (a window playing at the pace its frames come, each
+//                     stepping the simulations by its own time step): the next seek goes
+//                     back to a kept state instead of stepping on from them.
+//   forgetSimulationHistoryFrom(t)  the frames from music time t on are no longer what
+//                     the history stepped (their tracks or programs changed): the states
+//                     kept after them are dropped, and the next seek past t steps again
+//                     from an earlier one.
 //   warmUpScenes()    draws every scene and the post chain once into a one-pixel scissor
 //                     box (start-up, after initShow): the software rasteriser compiles a
 //                     program, for the targets it draws into, at its first draw, so the
@@ -85,6 +99,9 @@
 constexpr int kSceneCount = 8;
 constexpr float kLetterbox = 0.74f;
 constexpr float kMaxShowDelta = 0.1f;
+constexpr double kHistoryFramesPerSecond = 30;  // the capture's and the director's history
+constexpr double kCheckpointSeconds = 5;
+constexpr int kMostCheckpoints = 720;  // an hour of show
 
 struct FrameTimings {
     double sceneMs;
@@ -106,8 +123,10 @@ void simulateScene(const Scene& scene);
 double showFrameTime(int64_t frame, double framesPerSecond);
 int64_t showFramesBefore(double time, double framesPerSecond);
 void stepSimulations(double musicTime);
-void startSimulationHistory(double framesPerSecond);
+void startSimulationHistory(double framesPerSecond, int checkpoints);
 void seekSimulations(double time);
+void leaveSimulationHistory();
+void forgetSimulationHistoryFrom(double time);
 void warmUpScenes();
 void setFrameTimings(FrameTimings* timings);
 Scene* selectScene(float sceneIndex);

@@ -249,3 +249,13 @@ bool replaceTrackKeys(SyncTrack* track, const TrackKey* keys, int32_t count) {
     track->keyCount = count;
     return true;
 }
+
+int32_t firstChangedRow(const TrackKey* before, int32_t beforeCount, const TrackKey* after, int32_t afterCount) {
+    int32_t same = 0;
+    while (same < beforeCount && same < afterCount && before[same].row == after[same].row &&
+           before[same].value == after[same].value && before[same].type == after[same].type)
+        ++same;
+    if (same == beforeCount && same == afterCount) return -1;
+    // Up to the key before the first that differs, every value comes from equal keys.
+    return same > 0 ? before[same - 1].row : 0;
+}

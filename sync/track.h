@@ -23,6 +23,10 @@
 //   replaceTrackKeys(track, keys, count)  the track's keys become a copy of `keys` (rows
 //                               rising); false when memory runs out, the old keys kept.
 //                               The three edits serve the director; the show never edits.
+//   firstChangedRow(before, beforeCount, after, afterCount)  the first row from which the
+//                               keys `after` can give other values than `before`: the row
+//                               of the key before the first that differs, 0 when the
+//                               first key differs; -1 when the keys are the same.
 //   encodeTrackName(text)       letters, digits, '.' and '_' kept, any other byte as "-XX"
 //                               (upper-case hex), at most 259 characters. Returns a static
 //                               buffer that the next call overwrites.
@@ -77,5 +81,6 @@ double getTrackValue(const SyncTrack* track, double row);
 bool setTrackKey(SyncTrack* track, const TrackKey& key);
 bool deleteTrackKey(SyncTrack* track, int32_t row);
 bool replaceTrackKeys(SyncTrack* track, const TrackKey* keys, int32_t count);
+int32_t firstChangedRow(const TrackKey* before, int32_t beforeCount, const TrackKey* after, int32_t afterCount);
 const char* encodeTrackName(const char* text);
 const char* trackFileName(const SyncDevice* device, const char* trackName);

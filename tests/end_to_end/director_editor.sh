@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # vesmarika-director against a scripted sync editor on a loopback socket, on a copy of the
 # resources: the greeting, one GET_TRACK per track of the show, the rows it sends while
-# playing, PAUSE, SET_ROW, a SET_KEY, and SAVE_TRACKS writing a text that the track
-# compiler turns into the director's keys with the text's header and untouched lines
-# kept; then an unknown command drops the link with one console line.
+# playing, PAUSE and SET_ROW moving the clock, a SET_KEY, and SAVE_TRACKS writing a text
+# that the track compiler turns into the director's keys with the text's header and
+# untouched lines kept; then an unknown command drops the link with one console line and
+# the director connects again.
 set -u
 director=$1
 compiler=$2
@@ -71,11 +72,37 @@ deadline = time.time() + 120
 while os.stat(os.path.join(dir, "resources", "tracks", "bright.txt")).st_mtime_ns == before:
     if time.time() > deadline: fail("SAVE_TRACKS wrote no bright.txt")
     time.sleep(0.2)
+# Every command before SAVE_TRACKS has been applied: paused, no rows come; PAUSE 0 plays
+# on from row 464, where SET_ROW put the clock (it stood near the start before).
+def arriving(seconds):
+    editor.settimeout(seconds)
+    data = b""
+    try:
+        while True:
+            chunk = editor.recv(4096)
+            if not chunk: break
+            data += chunk
+    except socket.timeout:
+        pass
+    editor.settimeout(60)
+    return data
+arriving(0.5)  # rows sent before the PAUSE arrived
+if arriving(2.0): fail("rows sent while paused")
+editor.sendall(b"\x04\x00")
+if read(1) != b"\x03": fail("no SET_ROW after PAUSE 0")
+row = struct.unpack(">I", read(4))[0]
+if not 464 <= row < 464 + 16: fail("played on from row %d, not from 464 (paused for 2.5 s)" % row)
+
 editor.sendall(b"\x09")  # no such command
 deadline = time.time() + 120
 while "unknown command 9" not in open(os.path.join(dir, "director.log")).read():
     if time.time() > deadline: fail("no drop after an unknown command")
     time.sleep(0.2)
+editor.close()
+listener.settimeout(60)
+editor, _ = listener.accept()  # it tries again a second later
+editor.settimeout(60)
+if read(19) != b"hello, synctracker!": fail("no greeting on the new connection")
 show.kill()
 show.wait()
 PY
@@ -84,4 +111,4 @@ expected=$(printf '\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x3e\x01\xd0\x01\
 [[ $(od -An -tx1 "$dir/bright.track") == "$expected" ]] || { echo "FAIL: bright.track is $(od -An -tx1 "$dir/bright.track")"; exit 1; }
 head -1 "$dir/resources/tracks/bright.txt" | grep -q '^#' || { echo "FAIL: the header comment was not kept"; exit 1; }
 [[ $(grep -c 'dropped' "$dir/director.log") == 1 ]] || { echo "FAIL: $(grep dropped "$dir/director.log")"; exit 1; }
-echo "director editor link: 8 checks passed"
+echo "director editor link: 11 checks passed"

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -193,4 +194,28 @@ TEST_F(TrackStore, RowsBeyondTheIntegerRangeAndNaNStayInsideTheKeys) {
     EXPECT_EQ(getTrackValue(track, -1e300), 1.0);
     EXPECT_EQ(getTrackValue(track, std::nan("")), 1.0);
     EXPECT_EQ(getTrackValue(nullptr, 3.0), 0.0);
+}
+
+TEST(TrackEdits, TheFirstChangedRowIsTheRowOfTheKeyBeforeTheFirstDifference) {
+    const std::vector<TrackKey> keys = {{0, 1.0f, kKeyLinear}, {16, 2.0f, kKeyStep}, {64, 3.0f, kKeySmooth}};
+    struct Case {
+        const char* what;
+        std::vector<TrackKey> after;
+        int32_t row;
+    };
+    const Case cases[] = {
+        {"the same keys", keys, -1},
+        {"a value changed", {{0, 1.0f, kKeyLinear}, {16, 2.5f, kKeyStep}, {64, 3.0f, kKeySmooth}}, 0},
+        {"a type changed", {{0, 1.0f, kKeyLinear}, {16, 2.0f, kKeyStep}, {64, 3.0f, kKeyRamp}}, 16},
+        {"a key moved", {{0, 1.0f, kKeyLinear}, {16, 2.0f, kKeyStep}, {72, 3.0f, kKeySmooth}}, 16},
+        {"a key added after the last", {{0, 1.0f, kKeyLinear}, {16, 2.0f, kKeyStep}, {64, 3.0f, kKeySmooth}, {80, 0.0f, kKeyStep}}, 64},
+        {"the last key deleted", {{0, 1.0f, kKeyLinear}, {16, 2.0f, kKeyStep}}, 16},
+        {"the first key changed", {{0, 0.5f, kKeyLinear}, {16, 2.0f, kKeyStep}, {64, 3.0f, kKeySmooth}}, 0},
+        {"every key deleted", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(firstChangedRow(keys.data(), int32_t(keys.size()), c.after.data(), int32_t(c.after.size())), c.row);
+    }
+    EXPECT_EQ(firstChangedRow(nullptr, 0, nullptr, 0), -1);
 }

@@ -92,7 +92,7 @@ struct Options {
     int width = 1280;
     int height = 720;
     std::vector<double> times;
-    double from = NAN, to = NAN, fps = 30;
+    double from = NAN, to = NAN, fps = kHistoryFramesPerSecond;
     bool range = false;
     const char* out = nullptr;
     const char* mp4 = nullptr;
@@ -335,7 +335,7 @@ int startUp(Capture* c) {
                      windowHeight, o.width, o.height);
         return 1;
     }
-    startSimulationHistory(o.fps);
+    startSimulationHistory(o.fps, 0);  // a capture steps on: no checkpoints
     if (o.wav) {
         int frames = 0;
         const float* samples = soundtrackSamples(&frames);

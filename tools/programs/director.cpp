@@ -8,7 +8,10 @@
 //     when the new text does not build);
 //   - a status line under the picture.
 // The music position is the show's clock, as in the show: seeking and pausing move the
-// music, and the tracks and the picture follow it.
+// music, and the tracks and the picture follow it. While it plays, each frame steps the
+// wires and the flock by its own time step, as the show does; after a seek they hold the
+// state the show's history has at that time (scenes/show.h), so a paused frame looks as
+// it will in the show.
 #include "app/module_initialisers.h"
 #include "app/show_main.h"
 #include "gpu/program.h"
@@ -61,6 +64,7 @@ const char* const kHelp =
 constexpr int kShowRows = int(kShowLengthSeconds * kSyncRowsPerSecond);
 constexpr int kRowsPerBeat = 4;
 constexpr double kSeekSeconds = 1.0;
+constexpr double kSlowSeekSeconds = 0.1;  // a seek that takes longer says so on the console
 constexpr size_t kRecordedFrames = 1 << 16;
 enum VirtualKey {
     kKeyShift = 16,
@@ -85,6 +89,8 @@ struct Options {
 // The transport: where the show is and whether it moves. The clock is the music position.
 struct Transport {
     double clock;  // show seconds this frame (the virtual clock the show's frames read)
+    double drawnClock;  // the clock of the frame drawn last
+    bool sought;  // the clock was moved since the frame drawn last
     bool paused;
     bool looping;
     int32_t loopStart, loopEnd;  // rows
@@ -93,6 +99,7 @@ struct Transport {
 Transport g_transport;
 EditorLink g_link;
 std::string g_resources;
+std::vector<std::vector<TrackKey>> g_historyKeys;  // the keys the simulations' history was stepped with
 std::map<std::string, std::string> g_shaderTexts;  // saved shader texts the programs now use
 TextFont g_statusFont;
 
@@ -160,6 +167,7 @@ void seekTo(double seconds) {
     seconds = std::fmin(std::fmax(seconds, 0.0), kShowLengthSeconds);
     seekSongPlayback(seconds);
     g_transport.clock = seconds;
+    g_transport.sought = true;
 }
 
 void seekToRow(int32_t row) { seekTo(double(row) / kSyncRowsPerSecond); }
@@ -167,6 +175,42 @@ void seekToRow(int32_t row) { seekTo(double(row) / kSyncRowsPerSecond); }
 void setPaused(bool paused) {
     pauseSongPlayback(paused);
     g_transport.paused = paused;
+}
+
+// Forgets the simulations' history from the first row where the tracks differ from the
+// keys it was stepped with (an editor's keys, a reloaded text).
+void forgetChangedHistory() {
+    const SyncDevice* device = syncDevice();
+    g_historyKeys.resize(size_t(device->trackCount));
+    int32_t first = -1;
+    for (int32_t i = 0; i < device->trackCount; ++i) {
+        const SyncTrack* track = device->tracks[i];
+        std::vector<TrackKey>& kept = g_historyKeys[size_t(i)];
+        const int32_t row = firstChangedRow(kept.data(), int32_t(kept.size()), track->keys, track->keyCount);
+        if (row < 0) continue;
+        first = first < 0 ? row : std::min(first, row);
+        kept.assign(track->keys, track->keys + track->keyCount);
+    }
+    if (first >= 0) forgetSimulationHistoryFrom(first / kSyncRowsPerSecond);
+}
+
+// The wires and the flock for the frame about to be drawn: after a seek the history's
+// state at the clock; while playing, the frame steps them itself, off the history.
+void followSimulations() {
+    if (g_transport.sought) {
+        forgetChangedHistory();
+        const double start = realSeconds();
+        seekSimulations(g_transport.clock);
+        glFinish();
+        const double seconds = realSeconds() - start;
+        if (seconds > kSlowSeekSeconds)
+            printMessage("seek to row %d: the wires and the flock took %d ms to get there",
+                         int(g_transport.clock * kSyncRowsPerSecond), int(seconds * 1000.0));
+    } else if (g_transport.clock != g_transport.drawnClock) {
+        leaveSimulationHistory();
+    }
+    g_transport.sought = false;
+    g_transport.drawnClock = g_transport.clock;
 }
 
 void saveTracks() {
@@ -188,6 +232,7 @@ void reloadShader(const std::string& path) {
     const std::string name = path.substr(path.find_last_of('/') + 1);
     g_shaderTexts[name].assign(std::istreambuf_iterator<char>(in), {});
     const ProgramRebuild result = rebuildProgramsUsing(name.c_str(), g_shaderTexts[name].c_str());
+    if (result.rebuilt) forgetSimulationHistoryFrom(0.0);  // the simulations' programs may be among them
     if (result.failed)
         printMessage("reload: %s: %d programs rebuilt, %d kept their last good build", name.c_str(), result.rebuilt,
                      result.failed);
@@ -298,6 +343,9 @@ int main(int argc, char** argv) {
         printMessage("No font for the status line: it is not shown.");
     g_statusFont.lineMetric = std::max(10, windowHeight / 40);
     loadTrackTexts(syncDevice(), o.resources);
+    startSimulationHistory(kHistoryFramesPerSecond, int(kShowLengthSeconds / kCheckpointSeconds));
+    forgetChangedHistory();  // takes the keys the history starts with
+    g_transport.drawnClock = -1.0;
 
     FileWatch watch;
     watchFolder(&watch, o.resources + "/tracks", ".txt");
@@ -322,6 +370,7 @@ int main(int argc, char** argv) {
         if (!g_transport.paused && g_transport.clock >= kShowLengthSeconds) setPaused(true);  // hold the last frame
         reloadChangedFiles(&watch, now);
         if (linked) pollEditorLink(&g_link, now, g_transport.clock * kSyncRowsPerSecond, !g_transport.paused);
+        followSimulations();
         renderFrame();
         if (!editorConnected(&g_link)) handleKeys();
         drawStatus(frameMs);

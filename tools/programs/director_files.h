@@ -34,7 +34,7 @@ int saveTrackTexts(const SyncDevice* device, const std::string& tracksDir);
 bool reloadTrackText(SyncDevice* device, const std::string& path);
 std::string editorDocument(const SyncDevice* device, int rows);
 
-constexpr double kWatchSeconds = 0.5;
+constexpr double kWatchSeconds = 0.25;  // a look at ~150 files costs about 0.4 ms
 
 struct WatchedFile {
     std::string path;
