@@ -66,7 +66,6 @@ const SceneRow kRows[] = {
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 90;
-constexpr double kHistoryFramesPerSecond = 30.0;  // the capture's default
 
 std::string referencePath(const SceneRow& row) {
     char name[64];
@@ -119,7 +118,7 @@ std::vector<const SceneRow*> rowsInHistoryOrder() {
 
 TEST(ScenePicture, EveryRowRendersItsSceneLikeItsReference) {
     startUpShowForTest(kWidth, kHeight);
-    startSimulationHistory(kHistoryFramesPerSecond);
+    startSimulationHistory(kHistoryFramesPerSecond, 0);
 
     // The frame of the history at `time`, drawn with the scene `sceneOverride` forces (-1:
     // the tracks' scene).
@@ -127,14 +126,11 @@ TEST(ScenePicture, EveryRowRendersItsSceneLikeItsReference) {
     int currentOverride = -1;
     const auto drawFrame = [&](int sceneOverride, double time) {
         if (sceneOverride != currentOverride) {
-            // Another scene stepped through the frames before: a history of its own, from
-            // the show's start and its first frame.
+            // Another scene steps through the frames before: a history of its own, from the
+            // show's start.
             currentOverride = sceneOverride;
             overrideScene(sceneOverride);
-            seekSimulations(0.0);
-            clock = 0.0;
-            updateSyncVariables(clock);
-            renderScene(float(clock));
+            forgetSimulationHistoryFrom(0.0);
         }
         seekSimulations(time);
         clock = time;
