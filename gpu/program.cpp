@@ -18,6 +18,7 @@ struct RecordedBuild {
     ShaderProgram* program;
     SourceList* list;
     ProgramKind kind;
+    bool quiet;  // its change's compiler message was printed already: not again for this one
 };
 bool g_recordBuilds = false;
 bool g_quietBuilds = false;  // compiler and linker messages not printed
@@ -28,14 +29,22 @@ int g_buildCount = 0;
 void rememberBuild(ShaderProgram* program, SourceList* list, ProgramKind kind) {
     for (int i = 0; i < g_buildCount; ++i) {
         if (g_builds[i].program == program) {
-            g_builds[i] = {program, list, kind};
+            g_builds[i] = {program, list, kind, false};
             return;
         }
     }
     void* grown = memRealloc(g_builds, sizeof(RecordedBuild) * size_t(g_buildCount + 1));
     if (!grown) return;
     g_builds = static_cast<RecordedBuild*>(grown);
-    g_builds[g_buildCount++] = {program, list, kind};
+    g_builds[g_buildCount++] = {program, list, kind, false};
+}
+
+void forgetBuild(const ShaderProgram* program) {
+    for (int i = 0; i < g_buildCount; ++i) {
+        if (g_builds[i].program != program) continue;
+        g_builds[i] = g_builds[--g_buildCount];
+        return;
+    }
 }
 
 // Puts `text` in place of the source named `name`; false when the list has none.
@@ -95,6 +104,27 @@ GLuint compileStage(SourceList* list, const Stage& stage, ShaderProgram* program
         return 0;
     }
     return shader;
+}
+
+// Builds a recorded program again from its list: one that links replaces the old GL
+// program, one that fails leaves it. False when it failed.
+bool rebuildRecorded(RecordedBuild& build) {
+    const bool recording = g_recordBuilds;
+    g_recordBuilds = false;  // the trial build is not a program of its own
+    g_quietBuilds = build.quiet;
+    ShaderProgram trial{};
+    buildProgram(&trial, build.list, build.kind);
+    g_quietBuilds = false;
+    g_recordBuilds = recording;
+    build.quiet = false;
+    build.program->stale = 0;
+    if (!trial.linked) {
+        if (trial.program) glDeleteProgram(trial.program);  // made but not linked
+        return false;
+    }
+    if (build.program->linked) glDeleteProgram(build.program->program);
+    *build.program = trial;
+    return true;
 }
 
 }  // namespace
@@ -165,6 +195,7 @@ ShaderProgram* buildProgram(ShaderProgram* program, SourceList* list, ProgramKin
 }
 
 void destroyProgram(ShaderProgram* program) {
+    forgetBuild(program);
     if (program->linked) glDeleteProgram(program->program);
 }
 
@@ -188,28 +219,37 @@ ShaderProgram* buildEmbeddedProgram(ShaderProgram* program, std::initializer_lis
 void recordProgramBuilds(bool on) { g_recordBuilds = on; }
 
 ProgramRebuild rebuildProgramsUsing(const char* name, const char* text) {
-    ProgramRebuild result{0, 0};
-    const bool recording = g_recordBuilds;
-    g_recordBuilds = false;  // the trial builds below are not programs of their own
+    ProgramRebuild result{0, 0, 0};
     const int messagesBefore = g_buildMessages;
     for (int i = 0; i < g_buildCount; ++i) {
         RecordedBuild& build = g_builds[i];
         if (!replaceNamedSource(build.list, name, text)) continue;
-        ShaderProgram trial{};
-        buildProgram(&trial, build.list, build.kind);
-        if (trial.linked) {
-            destroyProgram(build.program);
-            *build.program = trial;
+        // One source usually fails the same way in every program that lists it: once one
+        // said something, the others build quietly.
+        build.quiet = g_buildMessages > messagesBefore;
+        // The first is built at once, so a compiler message comes with the save, and so is
+        // one without a linked program (it is never drawn, so never used); the others wait
+        // for their next use.
+        if (result.marked++ > 0 && build.program->linked) {
+            build.program->stale = 1;
+        } else if (rebuildRecorded(build)) {
             ++result.rebuilt;
         } else {
-            if (trial.program) glDeleteProgram(trial.program);  // made but not linked
             ++result.failed;
         }
-        // One source usually fails the same way in every program that lists it: its
-        // message is printed once, for the first program.
-        if (g_buildMessages > messagesBefore) g_quietBuilds = true;
     }
-    g_quietBuilds = false;
-    g_recordBuilds = recording;
     return result;
+}
+
+bool useProgram(const ShaderProgram* program) {
+    if (program->stale) {
+        for (int i = 0; i < g_buildCount; ++i) {
+            if (g_builds[i].program != program) continue;
+            rebuildRecorded(g_builds[i]);
+            break;
+        }
+    }
+    if (!program->linked) return false;
+    glUseProgram(program->program);
+    return true;
 }

@@ -20,17 +20,27 @@
 //                               a failed link as "GLSL PROG: <log>". Never fatal.
 //   appendNamedSource(list, text, name)  appendSource, remembering that the text is the
 //                               embedded file `name` (appendEmbeddedSources does this).
-//   destroyProgram(p)           deletes the GL program when it linked.
+//   destroyProgram(p)           deletes the GL program when it linked; a remembered build
+//                               of p is forgotten.
 //   recordProgramBuilds(on)     from now on (until off) every buildProgram remembers its
 //                               program, list and kind, for rebuildProgramsUsing.
-//   rebuildProgramsUsing(name, text)  for every remembered program whose list holds the
-//                               embedded file `name`: that source becomes `text` (the caller
-//                               keeps it alive) and the program is built again. One that
-//                               builds replaces the old GL program; one that fails keeps
-//                               the old program. Compiler messages are printed for the
-//                               first program that has any, not again for the others (one
-//                               source fails the same way in each). Counts of both go to
-//                               `rebuilt` and `failed`.
+//   rebuildProgramsUsing(name, text)  every remembered program whose list holds the
+//                               embedded file `name` gets `text` in its place (the caller
+//                               keeps it alive). The first of them, and any without a
+//                               linked program, are built again at once; the others are
+//                               marked stale and built again at their next useProgram, so
+//                               a source many programs share costs only the programs the
+//                               next frame draws. A build that links replaces the old GL
+//                               program; one that fails keeps the old program. Once one
+//                               build printed compiler messages, the others of the change
+//                               build quietly (one source fails the same way in each).
+//                               `marked` counts the programs listing the file, `rebuilt`
+//                               and `failed` those built at once.
+//   useProgram(p)               builds p again first when it is stale, then makes it the
+//                               current program; false (and nothing bound) when p has no
+//                               linked program. The rebuild happens in place: p is a
+//                               remembered program record, which useProgram may update
+//                               although the caller holds it read-only.
 //   setProgramBuildObserver(fn) installs fn (null: none, the default) and returns the
 //                               previous one. buildProgram calls fn(list, kind) before it
 //                               compiles, with list->texts already made: texts[2..count-1]
@@ -64,6 +74,7 @@ struct ShaderProgram {
     uint32_t program;    // GL program name, 0 while none was created
     uint8_t stageOk[4];  // vertex, geometry (never built), fragment, compute: 0 when that stage failed
     uint8_t linked;
+    uint8_t stale;  // a source changed since the build: useProgram builds it again
     ProgramKind kind;
 };
 
@@ -79,10 +90,12 @@ void appendNamedSource(SourceList* list, const char* text, const char* name);
 void recordProgramBuilds(bool on);
 
 struct ProgramRebuild {
+    int marked;
     int rebuilt;
     int failed;
 };
 ProgramRebuild rebuildProgramsUsing(const char* name, const char* text);
+bool useProgram(const ShaderProgram* program);
 
 using ProgramBuildObserver = void (*)(const SourceList* list, ProgramKind kind);
 ProgramBuildObserver setProgramBuildObserver(ProgramBuildObserver observer);

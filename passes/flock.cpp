@@ -1,5 +1,6 @@
 #include "passes/flock.h"
 
+#include "gpu/program.h"
 #include "passes/simulation_state.h"
 #include "passes/wires.h"
 #include "platform/gl.h"
@@ -72,7 +73,7 @@ void buildFlockPrograms(Flock* flock) {
 
 void simulateFlock(Flock* flock, float dt, float radius, float alignmentWeight, float cohesionWeight,
                    float separationWeight) {
-    glUseProgram(flock->simulateProgram.program);
+    useProgram(&flock->simulateProgram);
     glUniform1f(kFlockRadius, radius);
     glUniform1f(kFlockAlignment, alignmentWeight);
     glUniform1f(kFlockCohesion, cohesionWeight);
@@ -87,7 +88,7 @@ void simulateFlock(Flock* flock, float dt, float radius, float alignmentWeight, 
 }
 
 void drawFlock(const Flock* flock) {
-    glUseProgram(flock->renderProgram.program);
+    useProgram(&flock->renderProgram);
     bindCommon();
     glBindVertexArray(flock->vertexArray);
     glEnable(GL_PROGRAM_POINT_SIZE);

@@ -78,8 +78,8 @@ void drawSdfObject(const SdfObject* object, float lod) {
     // A program that failed to build would leave the fixed-function pipeline drawing the
     // bare cube over the picture.
     if (!object->program || !object->program->linked) return;
+    useProgram(object->program);  // may build it again: its name is read after
     const GLuint program = object->program->program;
-    glUseProgram(program);
     const GLint idLocation = glGetUniformLocation(program, "uID");
     const GLint lodLocation = glGetUniformLocation(program, "uLod");
     bindCommon();

@@ -1,5 +1,6 @@
 #include "passes/silhouettes.h"
 
+#include "gpu/program.h"
 #include "passes/mesh.h"
 #include "platform/gl.h"
 #include "runtime/runtime.h"
@@ -48,7 +49,7 @@ void buildSilhouetteProgram(SilhouetteRenderer* renderer) {
 }
 
 void drawSilhouettes(const SilhouetteRenderer* renderer, uint32_t texture0) {
-    glUseProgram(renderer->program.program);
+    useProgram(&renderer->program);
     bindCommon();
     glUniform4fv(kSilhouettePlaneOriginAndScale, 1, silhouettePlacement.planeOriginAndScale);
     glUniform4fv(kSilhouetteDirAndStep, 1, silhouettePlacement.dirAndStep);

@@ -1,5 +1,6 @@
 #include "passes/terrain.h"
 
+#include "gpu/program.h"
 #include "passes/mesh.h"
 #include "passes/silhouettes.h"
 #include "platform/gl.h"
@@ -44,10 +45,10 @@ void generateTerrainTextures(Terrain* terrain) {
         setViewport(target);
         bindRenderTarget(target, GL_FRAMEBUFFER);
         glClear(GL_COLOR_BUFFER_BIT);
-        const GLuint program = terrain->texturePrograms[i].program;
-        glUseProgram(program);
+        const ShaderProgram* program = &terrain->texturePrograms[i];
+        useProgram(program);
         const float resolution[4] = {float(target->width), float(target->height), 0.0f, 0.0f};
-        glUniform4fv(glGetUniformLocation(program, "iResolution"), 1, resolution);
+        glUniform4fv(glGetUniformLocation(program->program, "iResolution"), 1, resolution);
         drawMesh(frameState.quadMesh, GL_TRIANGLES);
     }
     unbindRenderTarget();
@@ -60,7 +61,7 @@ void drawTerrain(Terrain* terrain) {
     glDepthFunc(GL_LEQUAL);
     bindRenderTarget(frameState.gbufferTarget, GL_FRAMEBUFFER);
     setViewport(frameState.gbufferTarget);
-    glUseProgram(terrain->program.program);
+    useProgram(&terrain->program);
     for (uint32_t j = 0; j < terrain->textureCount; ++j) {
         glActiveTexture(GL_TEXTURE0 + j);
         glBindTexture(GL_TEXTURE_2D, terrainTexture(terrain, j));

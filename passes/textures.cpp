@@ -15,11 +15,14 @@ int bakeTexture(const TextureBakeSpec& spec) {
 
     ShaderProgram program{};
     buildEmbeddedProgram(&program, {"common_functions.glsl", spec.sourceName});
-    if (!program.linked) return -1;
+    if (!program.linked) {
+        destroyProgram(&program);  // its remembered build must not outlive it
+        return -1;
+    }
 
     setViewport(target);
     bindRenderTarget(target, GL_FRAMEBUFFER);
-    glUseProgram(program.program);
+    useProgram(&program);
     drawMesh(frameState.quadMesh, GL_TRIANGLES);
     glUseProgram(0);
     unbindRenderTarget();

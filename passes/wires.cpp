@@ -1,5 +1,6 @@
 #include "passes/wires.h"
 
+#include "gpu/program.h"
 #include "passes/simulation_state.h"
 #include "passes/wire_host_steps.h"
 #include "platform/gl.h"
@@ -132,7 +133,7 @@ void unbindStorage(const GLuint* bindings, int count) {
 
 // The simulation program in use with the set's fixed storage bound (not the position pair).
 void beginSimulation(const WireSimulation* simulation, const WireSet* set) {
-    glUseProgram(simulation->program.program);
+    useProgram(&simulation->program);
     bindCommon();
     bindStorage(kBindTypes, set->typeBuffer);
     bindStorage(kBindChunks, set->chunkBuffer);
@@ -361,7 +362,7 @@ void warmUpWireSimulation(const WireSimulation* simulation, const WireSet* set) 
 
 void generateWireGeometry(const WireRenderer* renderer, const WireSet* set) {
     if (set->pointCount == 0 || renderer->geometryBuffer == 0 || !renderer->geometryProgram.linked) return;
-    glUseProgram(renderer->geometryProgram.program);
+    useProgram(&renderer->geometryProgram);
     glUniform1f(kUniformRadius, renderer->radius);
     glUniform1i(kUniformSize, int(set->pointCount));
     bindStorage(kBindPositions, set->positionBuffer);
@@ -379,7 +380,7 @@ void drawWires(const WireRenderer* renderer, const WireSet* set) {
     // A buffer smaller than the set needs draws only what it holds.
     const uint32_t held = renderer->geometryBytes / kWireVertexBytes;
     const uint32_t wanted = set->pointCount * kWireVerticesPerPoint;
-    glUseProgram(renderer->renderProgram.program);
+    useProgram(&renderer->renderProgram);
     glUniform1i(kUniformFogType, renderer->fogType);
     bindCommon();
     glBindVertexArray(renderer->vertexArray);

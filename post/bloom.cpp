@@ -54,7 +54,7 @@ void buildBrightPassProgram() {
 
 void brightPass() {
     beginPass(&brightTarget);
-    if (usePassProgram(&brightProgram)) {
+    if (useProgram(&brightProgram)) {
         glUniform1f(kLuminanceLocation, postVariables.bloomLuminance);
         glUniform1f(kThresholdLocation, postVariables.bloomThreshold);
         glUniform1f(kOffsetLocation, postVariables.bloomOffset);
@@ -85,7 +85,7 @@ void createBloom(unsigned levelCount, int firstScale) {
 
 void blurBloom(uint32_t inputTexture, int passes) {
     for (unsigned i = 0; i < bloom.levelCount; ++i) bloom.levelTexture[i] = inputTexture;
-    if (!usePassProgram(&blurProgram)) passes = 0;
+    if (!useProgram(&blurProgram)) passes = 0;
     for (int pass = 0; pass < passes; ++pass) {
         for (unsigned i = 0; i < bloom.levelCount; ++i)
             gaussianPass(i, bloom.levelTexture[i], bloom.pingTarget[i], tapStep(i), 0.0f);

@@ -79,14 +79,14 @@ void applyDepthOfField(uint32_t colourTexture, uint32_t distanceTexture) {
     resultTexture = texture(&dofResultTarget, 0);
 
     beginPass(&cocTarget);
-    if (usePassProgram(&maskProgram)) {
+    if (useProgram(&maskProgram)) {
         glUniform3f(kInfoLocation, v.plane, v.maxCoc, v.scale);
         bindTexture2D(0, distanceTexture);
         drawFullScreenQuad();
     }
 
     beginPass(&dofBlurTarget);
-    if (!usePassProgram(&blurProgram)) {
+    if (!useProgram(&blurProgram)) {
         beginPass(&dofResultTarget);  // cleared as in a drawn frame, and left empty
         return;
     }

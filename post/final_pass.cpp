@@ -51,7 +51,7 @@ void renderFinalPass() {
     bindRenderTarget(&finalTarget, GL_FRAMEBUFFER);
     setViewport(&finalTarget);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (usePassProgram(&finalProgram)) {
+    if (useProgram(&finalProgram)) {
         uint32_t bloomLevels[kBloomLevels];
         getBloomTextures(bloomLevels, kBloomLevels);
         for (int i = 0; i < kBloomLevels; ++i) bindTexture2D(kFirstBloomUnit + i, bloomLevels[i]);
@@ -78,7 +78,7 @@ void renderFinalPass() {
     letterboxBand(windowHeight, frameState.letterbox, &firstRow, &rows);
     glViewport(0, firstRow, windowWidth, rows);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // the whole window: the bars stay black
-    if (!usePassProgram(&fxaaProgram)) return;
+    if (!useProgram(&fxaaProgram)) return;
     bindTexture2D(kFinalImageUnit, texture(&finalTarget, 0));
     bindTexture2D(kTextUnit, texture(&textTarget, 0));
     glUniform1i(kFontIndexLocation, textIndex);

@@ -64,7 +64,7 @@ void renderGhosts(const uint32_t* bloomLevels, int count) {
     const bool ghosts = ghostSamples > 0 && ghostWeightProgram.linked && ghostProgram.linked;
     if (ghosts) {
         beginPass(&ghostWeightTarget);
-        usePassProgram(&ghostWeightProgram);
+        useProgram(&ghostWeightProgram);
         glUniform4f(kInfoLocation, v.ghostStep, v.ghostPower, v.haloStep, v.haloPower);
         for (int i = 0; i < count; ++i) bindTexture2D(i, bloomLevels[i]);
         drawFullScreenQuad();
@@ -75,7 +75,7 @@ void renderGhosts(const uint32_t* bloomLevels, int count) {
     rowsReadForBand(flareTarget.height, &first, &end);
     beginPass(&flareTarget);
     if (!ghosts) return;
-    usePassProgram(&ghostProgram);
+    useProgram(&ghostProgram);
     glUniform4f(kInfoLocation, v.ghostStep, v.ghostPower, v.haloStep, v.haloPower);
     glUniform1i(kGhostSamplesLocation, ghostSamples);
     bindTexture2D(kGhostWeightUnit, texture(&ghostWeightTarget, 0));
@@ -91,11 +91,11 @@ void renderStreaks(uint32_t shadedColour) {
         lastStreakTexture = texture(&streakTargets[0], 0);
         return;
     }
-    glUseProgram(streakSumProgram.program);
+    useProgram(&streakSumProgram);
     glUniform1f(kYOffsetLocation, v.streakYOffset);
     glUniform1f(kYWeightLocation, v.streakYWeight);
     glUniform1f(kDoorLocation, postVariables.siloDoor);
-    glUseProgram(streakProgram.program);
+    useProgram(&streakProgram);
     bindCommon();
     glUniform1i(kStreakSamplesLocation, truncateToInt(v.streakSamples));
     glUniform1f(kWeightLocation, v.streakWeight);
@@ -119,13 +119,13 @@ void renderStreaks(uint32_t shadedColour) {
     uint32_t input = shadedColour;
     for (int pass = 0; pass < kStreakPasses; ++pass) {
         beginPass(&streakRowTarget);
-        usePassProgram(&streakProgram);
+        useProgram(&streakProgram);
         bindTexture2D(0, input);
         drawFullScreenQuadRows(streakRowTarget.width, first, pass == 0 ? firstPassRows : doorRows);
 
         const RenderTarget& target = streakTargets[pass % 2];
         bindRenderTarget(&target, GL_FRAMEBUFFER);
-        usePassProgram(&streakSumProgram);
+        useProgram(&streakSumProgram);
         bindTexture2D(0, texture(&streakRowTarget, 0));
         drawFullScreenQuadRows(target.width, first, doorRows);
         input = texture(&target, 0);

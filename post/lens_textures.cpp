@@ -83,7 +83,7 @@ PointSet generatePointSet(const PointSetSpec& spec) {
 // Draws the point sets [first, first + count) as additive sprites, `spriteCount` sprite
 // textures chosen by vertex index.
 void drawSprites(int first, int count, int spriteCount) {
-    if (!usePassProgram(&spriteProgram)) return;
+    if (!useProgram(&spriteProgram)) return;
     glUniform1i(kNumDirtyTexturesLocation, spriteCount);
     glEnable(GL_PROGRAM_POINT_SIZE);
     glEnable(GL_BLEND);
@@ -134,7 +134,7 @@ void paintLensTextures() {
 
     // The blur's own target is reused by the bloom every frame: keep a copy.
     beginPass(&lensOverlayTarget);
-    if (usePassProgram(&copyProgram)) {
+    if (useProgram(&copyProgram)) {
         bindTexture2D(0, blurred);
         drawFullScreenQuad();
     }

@@ -1,6 +1,5 @@
 #include "post/post_pass.h"
 
-#include "gpu/program.h"
 #include "gpu/render_target.h"
 #include "gpu/window.h"
 #include "passes/mesh.h"
@@ -21,12 +20,6 @@ void beginPass(const RenderTarget* target) {
     bindRenderTarget(target, GL_FRAMEBUFFER);
     setViewport(target);
     glClear(GL_COLOR_BUFFER_BIT);
-}
-
-bool usePassProgram(const ShaderProgram* program) {
-    if (!program->linked) return false;
-    glUseProgram(program->program);
-    return true;
 }
 
 void bindTexture2D(int unit, uint32_t texture) {

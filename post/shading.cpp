@@ -22,7 +22,7 @@ void buildShadingProgram() {
 
 void shadeGBuffer() {
     beginPass(&shadingTarget);
-    if (!usePassProgram(&shadingProgram)) return;
+    if (!useProgram(&shadingProgram)) return;
     glUniform1f(kFogExponentLocation, postVariables.fogExponent);
     // The G-buffer attachments sit on the units of their own index (albedo 0 .. depth 5).
     for (int i = kGBufferAlbedo; i <= kGBufferDepth; ++i) bindTextureMultisample(i, texture(&gbufferTarget, i));

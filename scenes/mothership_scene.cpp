@@ -6,6 +6,7 @@
 // sun to normalize(2.026, 0.507, 0), near 15.05, far 10000, and gives the ship program
 // uScale 18 and uOptimize 1 (the shading pass lights the ship).
 #include "passes/sdf_object.h"
+#include "gpu/program.h"
 #include "passes/terrain.h"
 #include "platform/gl.h"
 #include "scenes/scene.h"
@@ -26,7 +27,7 @@ void prepareMothership() {
     normalize(frameState.sunDirection);
     frameState.farPlane = 10000.0f;
     frameState.nearPlane = 15.05f;
-    glUseProgram(mothershipObject.program->program);
+    useProgram(mothershipObject.program);
     glUniform1f(kShipScale, kMothershipScale);
     glUniform1f(kShipOptimize, 1.0f);
 }

@@ -1,5 +1,6 @@
 #include "scenes/scene.h"
 
+#include "gpu/program.h"
 #include "gpu/window.h"
 #include "passes/terrain.h"
 #include "passes/textures.h"
@@ -9,7 +10,7 @@
 void sceneDoNothing() {}
 
 void bindTerrainProgram(const Terrain* terrain) {
-    glUseProgram(terrain->program.program);
+    useProgram(&terrain->program);
     glActiveTexture(GL_TEXTURE0 + kTerrainTileTextureUnit);
     // Before the tile texture is baked there is none to bind: -1 would name a texture
     // nobody made (which a compatibility context quietly creates, empty).

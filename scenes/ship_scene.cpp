@@ -12,6 +12,7 @@
 // by its own program). The simulate callback steps the flock, the draw callback draws it;
 // the forward callback draws the silhouettes.
 #include "passes/flock.h"
+#include "gpu/program.h"
 #include "passes/sdf_object.h"
 #include "passes/silhouettes.h"
 #include "passes/sprite_frames.h"
@@ -65,7 +66,7 @@ void prepareShip() {
     ship.position = kShipBase + placement.offset;
     ship.scale = kShipHalfExtent;
     ship.rotationDegrees = placement.rotation + Vec3(0.0f, kShipBaseHeading, 0.0f);
-    glUseProgram(shipObject.program->program);
+    useProgram(shipObject.program);
     glUniform1f(kShipScale, kShipShapeScale);
     glUniform1f(kShipOptimize, 0.0f);
 }

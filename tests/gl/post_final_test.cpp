@@ -200,9 +200,9 @@ TEST(PostPass, AProgramThatDidNotBuildIsNotUsed) {
     ensurePostChain();
     ShaderProgram current{};
     buildEmbeddedProgram(&current, {"common_functions.glsl", "copy_tex.glsl"});
-    ASSERT_TRUE(usePassProgram(&current));
+    ASSERT_TRUE(useProgram(&current));
     const ShaderProgram failed{};  // never linked
-    EXPECT_FALSE(usePassProgram(&failed));
+    EXPECT_FALSE(useProgram(&failed));
     GLint inUse = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &inUse);
     EXPECT_EQ(GLuint(inUse), current.program) << "the failed program must not replace the bound one";

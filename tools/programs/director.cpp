@@ -4,8 +4,9 @@
 //   - a sync editor link (sync/editor_link.h) that edits the keys while the show plays
 //     and saves them back to the track texts;
 //   - reload on save: a changed track text is compiled in and shown at the next frame, a
-//     changed shader rebuilds every program that lists it (the last good one is kept
-//     when the new text does not build);
+//     changed shader rebuilds the programs that list it, one at once (its compiler
+//     message comes with the save) and the others as they are next used (the last good
+//     one is kept when the new text does not build);
 //   - a status line under the picture.
 // The music position is the show's clock, as in the show: seeking and pausing move the
 // music, and the tracks and the picture follow it. While it plays, each frame steps the
@@ -232,11 +233,14 @@ void reloadShader(const std::string& path) {
     const std::string name = path.substr(path.find_last_of('/') + 1);
     g_shaderTexts[name].assign(std::istreambuf_iterator<char>(in), {});
     const ProgramRebuild result = rebuildProgramsUsing(name.c_str(), g_shaderTexts[name].c_str());
-    if (result.rebuilt) forgetSimulationHistoryFrom(0.0);  // the simulations' programs may be among them
+    if (result.marked) forgetSimulationHistoryFrom(0.0);  // the simulations' programs may be among them
+    const int waiting = result.marked - result.rebuilt - result.failed;
     if (result.failed)
-        printMessage("reload: %s: %d programs rebuilt, %d kept their last good build", name.c_str(), result.rebuilt,
-                     result.failed);
-    else printMessage("reload: %s: %d programs rebuilt", name.c_str(), result.rebuilt);
+        printMessage("reload: %s: %d programs rebuilt, %d kept their last good build, %d rebuild when next used",
+                     name.c_str(), result.rebuilt, result.failed, waiting);
+    else
+        printMessage("reload: %s: %d programs rebuilt, %d rebuild when next used", name.c_str(), result.rebuilt,
+                     waiting);
 }
 
 void reloadChangedFiles(FileWatch* watch, double now) {
