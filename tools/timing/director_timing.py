@@ -8,17 +8,26 @@ loopback socket, paused, and reads its window back with xwd (DISPLAY must be set
   - keys: SET_KEY on `bright` (row 0, alternately two values); the time until the picture
     changes, and how many frames were shown first (the frame in flight when the key came
     is one), against the frame period;
-  - shader saves: pp_fxaa.glsl written dimmed and back; the time until the director's
-    "reload:" line and until the picture changes; then the shaders of --touch saved with a
-    comment added (the picture stays): the time until their "reload:" line.
+  - shader saves: the --save shader written with an edit that changes the picture and
+    back (pp_fxaa.glsl: the picture dimmed, one program; common_functions.glsl: the
+    full-screen passes' UV halved, every program that includes it); the time until the
+    director's "reload:" line and until the picture changes; then the shaders of --touch
+    saved with a comment added (the picture stays): the time until their "reload:" line.
 
 usage: director_timing.py DIRECTOR [--size WxH] [--keys N] [--saves N] [--seeks T,T,...]
-                          [--touch NAME,NAME,...]
+                          [--save NAME] [--touch NAME,NAME,...]
 """
 import argparse, os, shutil, signal, socket, statistics, struct, subprocess, sys, tempfile, time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RESOURCES = os.path.join(HERE, "..", "..", "resources")
+
+# The shaders --save can take: a text in the file and the text put in its place, which
+# changes the picture.
+PICTURE_EDITS = {
+    "pp_fxaa.glsl": ("out_Color = vec4(result, 1.0);", "out_Color = vec4(result * 0.25, 1.0);"),
+    "common_functions.glsl": ("UV = 0.5 * in_QuadCoord.xy + 0.5;", "UV = 0.25 * in_QuadCoord.xy + 0.5;"),
+}
 
 
 def grab_parts(window):
@@ -74,6 +83,8 @@ def main():
     parser.add_argument("--size", default="320x180")
     parser.add_argument("--keys", type=int, default=6)
     parser.add_argument("--saves", type=int, default=4)
+    parser.add_argument("--save", default="pp_fxaa.glsl", choices=sorted(PICTURE_EDITS),
+                        help="the shader the saves write")
     parser.add_argument("--seeks", default="30,300,210,209.9,130,134.9,134.8,30")
     parser.add_argument("--touch", default="terrain_coast.glsl,common_functions.glsl",
                         help="shaders saved with a comment added: the time to their reload line")
@@ -150,29 +161,30 @@ def main():
               "while the picture stood: %s" % (", ".join("%.3f" % l if l is not None else "none" for l in latencies),
                                  statistics.median(grabs), ", ".join(str(f) for f in frames_before)))
 
-        fxaa = os.path.join(resources, "shaders", "pp_fxaa.glsl")
-        original = open(fxaa).read()
-        dimmed = original.replace("out_Color = vec4(result, 1.0);", "out_Color = vec4(result * 0.25, 1.0);")
-        assert dimmed != original
+        saved = os.path.join(resources, "shaders", args.save)
+        original = open(saved).read()
+        edited = original.replace(*PICTURE_EDITS[args.save])
+        assert edited != original
+        reload_line = "reload: " + args.save
         for i in range(args.saves):
             picture = settle(window)
             lines_before = len(log_lines())
             start = time.monotonic()
-            with open(fxaa, "w") as out:
-                out.write(dimmed if i % 2 == 0 else original)
+            with open(saved, "w") as out:
+                out.write(edited if i % 2 == 0 else original)
             line_at = None
             shown = None
             while time.monotonic() - start < 60 and shown is None:
-                if line_at is None and any(l.startswith("reload: pp_fxaa") for l in log_lines()[lines_before:]):
+                if line_at is None and any(l.startswith(reload_line) for l in log_lines()[lines_before:]):
                     line_at = time.monotonic() - start
                 now, _ = grab(window)
                 if now != picture:
                     shown = time.monotonic() - start
             while line_at is None and time.monotonic() - start < 60:
-                if any(l.startswith("reload: pp_fxaa") for l in log_lines()[lines_before:]):
+                if any(l.startswith(reload_line) for l in log_lines()[lines_before:]):
                     line_at = time.monotonic() - start
-            print("shader save %d: reload line at %s s, picture changed at %s s" %
-                  (i + 1, "%.2f" % line_at if line_at is not None else "never",
+            print("save %d of %s: reload line at %s s, picture changed at %s s" %
+                  (i + 1, args.save, "%.2f" % line_at if line_at is not None else "never",
                    "%.2f" % shown if shown is not None else "never"))
         for name in args.touch.split(",") if args.touch else []:
             path = os.path.join(resources, "shaders", name)
