@@ -18,7 +18,6 @@
 #pragma once
 #include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
