@@ -4,7 +4,8 @@
 # a folder with the raw frames piped to an "ffmpeg" found on PATH (a stand-in that records
 # its arguments and input) with the soundtrack as WAV, a clear failure when there is no
 # ffmpeg, a frame that cannot be written, one frame a camera key with --camera, one time
-# into an existing folder, the progress line on a terminal, and the contact sheet script.
+# into an existing folder, the progress line on a terminal (the fourth frame of its range,
+# through the writer's ring of buffers, is its time's picture), and the contact sheet script.
 set -u
 capture=$1
 work=$(mktemp -d)
@@ -61,6 +62,11 @@ script -qec "$(printf '%q ' "$capture" --size 64x36 --from 30 --to 30.2 --fps 20
 for n in 1 2 3 4; do
   grep -q $'\r'"frame $n of 4 " "$work/tty.log" || fail "no progress for frame $n on the terminal line"
 done
+# The frames reach their files through a ring of three buffers: the fourth frame, in the
+# first buffer again, is still its own time's picture.
+"$capture" --size 64x36 --fps 20 --time 30.15 --out "$work/d.png" >/dev/null 2>"$work/log" || { cat "$work/log"; fail "capture at 30.15 failed"; }
+cmp -s "$work/d.png" "$work/tty/frame_00003.png" || fail "the fourth frame of a range is not the picture at its time"
+cmp -s "$work/d.png" "$work/tty/frame_00002.png" && fail "the frames at 30.1 s and 30.15 s are identical"
 
 # A stand-in ffmpeg: records its arguments one a line and counts the bytes it is fed.
 mkdir "$work/bin"

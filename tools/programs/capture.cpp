@@ -17,10 +17,9 @@
 #include "platform/gl.h"
 #include "runtime/console.h"
 #include "scenes/show.h"
+#include "tools/programs/frame_writer.h"
 #include "tools/programs/window_size_option.h"
 #include "view/camera.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -30,15 +29,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
-#include <string>
 #include <utility>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -185,90 +179,6 @@ Options parseArguments(int argc, char** argv) {
     return o;
 }
 
-// Writes an 8-bit RGB picture; rows are given bottom-up, as GL reads them.
-bool writePng(const char* path, const unsigned char* pixels, int width, int height, png_bytep* rows) {
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info;
-    if (ok && setjmp(png_jmpbuf(png))) ok = false;
-    else if (ok) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        for (int y = 0; y < height; ++y)
-            rows[y] = const_cast<png_bytep>(pixels + size_t(height - 1 - y) * size_t(width) * 3);
-        // The fastest deflate: at 320 x 180 the default level took a sixth of each frame's
-        // time (10 ms of 65), for files only a fifth smaller.
-        png_set_compression_level(png, 1);
-        png_write_info(png, info);
-        png_write_image(png, rows);
-        png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    return std::fclose(file) == 0 && ok;
-}
-
-// ffmpeg reading raw RGB frames (top row first) from a pipe; started with an argument
-// vector, never through a shell.
-struct Encoder {
-    pid_t pid = -1;
-    int pipe = -1;
-};
-
-bool startEncoder(const Options& o, Encoder* encoder) {
-    char size[32], rate[32];
-    std::snprintf(size, sizeof size, "%dx%d", o.width, o.height);
-    std::snprintf(rate, sizeof rate, "%.6g", o.fps);
-    char start[32];
-    std::snprintf(start, sizeof start, "%.6f", o.times.front());
-    std::vector<const char*> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                     "-pix_fmt", "rgb24", "-video_size", size, "-framerate", rate, "-i", "pipe:0"};
-    const bool sound = o.wav && o.range;
-    if (sound) argv.insert(argv.end(), {"-ss", start, "-i", o.wav, "-map", "0:v", "-map", "1:a", "-c:a", "aac",
-                                        "-shortest"});
-    // H.264 in 4:2:0 wants even sides.
-    argv.insert(argv.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-pix_fmt", "yuv420p", o.mp4,
-                             nullptr});
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    const int error = posix_spawnp(&encoder->pid, "ffmpeg", &actions, nullptr, const_cast<char**>(argv.data()), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[0]);
-    if (error) {
-        close(fds[1]);
-        std::fprintf(stderr, "vesmarika-capture: ffmpeg could not be started (%s): no MP4 is written\n",
-                     std::strerror(error));
-        return false;
-    }
-    encoder->pipe = fds[1];
-    return true;
-}
-
-bool writeAll(int fd, const unsigned char* bytes, size_t count) {
-    while (count) {
-        const ssize_t n = write(fd, bytes, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        count -= size_t(n);
-    }
-    return true;
-}
-
-bool finishEncoder(Encoder* encoder) {
-    close(encoder->pipe);
-    int status = 0;
-    while (waitpid(encoder->pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // On a terminal, one line on standard error that each frame rewrites; otherwise a line on
 // standard output every twentieth of the frames.
 void printProgress(size_t done, size_t total, double time, double seconds) {
@@ -301,12 +211,7 @@ double captureClock = 0;
 
 struct Capture {
     Options options;
-    bool folder;  // --out names the folder of numbered frames
-    Encoder encoder;
-    std::vector<unsigned char> pixels;   // the window, bottom row first
-    std::vector<unsigned char> flipped;  // top row first, for ffmpeg
-    std::vector<png_bytep> rows;
-    std::string path;
+    FrameWriter writer;
     FrameTimings timings;
     std::vector<double> sceneMs, postMs;
 };
@@ -314,8 +219,8 @@ struct Capture {
 // The show's start-up at the capture size, the soundtrack and the encoder; 0 or the exit code.
 int startUp(Capture* c) {
     const Options& o = c->options;
-    c->folder = o.out && (o.times.size() > 1 || isFolder(o.out));
-    if (c->folder && mkdir(o.out, 0777) != 0 && errno != EEXIST) {
+    const bool folder = o.out && (o.times.size() > 1 || isFolder(o.out));
+    if (folder && mkdir(o.out, 0777) != 0 && errno != EEXIST) {
         std::fprintf(stderr, "vesmarika-capture: cannot create the folder %s (%s)\n", o.out, std::strerror(errno));
         return 1;
     }
@@ -344,18 +249,21 @@ int startUp(Capture* c) {
             return 1;
         }
     }
-    if (o.mp4 && !startEncoder(o, &c->encoder)) return 1;
-
-    const size_t frameBytes = size_t(o.width) * size_t(o.height) * 3;
-    c->pixels.resize(frameBytes);
-    c->flipped.resize(frameBytes);
-    c->rows.resize(size_t(o.height));
+    FrameWriterSetup setup;
+    setup.width = o.width;
+    setup.height = o.height;
+    (folder ? setup.folder : setup.file) = o.out;
+    setup.mp4 = o.mp4;
+    setup.fps = o.fps;
+    if (!o.times.empty()) setup.mp4Start = o.times.front();
+    if (o.range) setup.wav = o.wav;  // a list of times has no stretch of sound to carry
+    if (!startFrameWriter(&c->writer, setup)) return 1;
     if (o.timings) setFrameTimings(&c->timings);
     return 0;
 }
 
-// Frame i of the history at its time, read back from the window.
-void renderCapturedFrame(Capture* c, size_t i) {
+// Frame i of the history at its time, read back from the window into `frame`.
+void renderCapturedFrame(Capture* c, size_t i, CapturedFrame* frame) {
     const Options& o = c->options;
     const auto seekStart = std::chrono::steady_clock::now();
     seekSimulations(o.times[i]);
@@ -373,52 +281,20 @@ void renderCapturedFrame(Capture* c, size_t i) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, c->pixels.data());
+    glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, frame->pixels.data());
     swapBuffers();
 }
 
-// Frame i as a PNG and into the MP4; false, with a message, when either fails.
-bool writeCapturedFrame(Capture* c, size_t i) {
-    const Options& o = c->options;
-    if (o.out) {
-        if (c->folder) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame_%05zu.png", i);
-            c->path = std::string(o.out) + name;
-        } else {
-            c->path = o.out;
-        }
-        if (!writePng(c->path.c_str(), c->pixels.data(), o.width, o.height, c->rows.data())) {
-            std::fprintf(stderr, "vesmarika-capture: cannot write %s\n", c->path.c_str());
-            return false;
-        }
-    }
-    if (o.mp4) {
-        const size_t rowBytes = size_t(o.width) * 3;
-        for (int y = 0; y < o.height; ++y)
-            std::memcpy(c->flipped.data() + size_t(y) * rowBytes,
-                        c->pixels.data() + size_t(o.height - 1 - y) * rowBytes, rowBytes);
-        if (!writeAll(c->encoder.pipe, c->flipped.data(), c->flipped.size())) {
-            std::fprintf(stderr, "vesmarika-capture: ffmpeg stopped taking frames\n");
-            return false;
-        }
-    }
-    return true;
-}
-
-// The medians, the encoder's end, the GL error count and the show's shutdown.
-int finish(Capture* c, int result) {
+// The medians, the last frames written, the GL error count and the show's shutdown.
+int finish(Capture* c) {
     const Options& o = c->options;
     if (!c->sceneMs.empty())
         std::printf("timing medians over %zu frames: scene %.1f ms, post %.1f ms\n", c->sceneMs.size(),
                     median(c->sceneMs), median(c->postMs));
-    if (o.mp4 && !finishEncoder(&c->encoder)) {
-        std::fprintf(stderr, "vesmarika-capture: ffmpeg did not finish %s\n", o.mp4);
-        result = 1;
-    }
+    const bool written = finishFrameWriter(&c->writer);
     if (o.glDebug) printMessage("GL errors: %d", glErrorsReported());
     shutDownProgram();
-    return result;
+    return written ? 0 : 1;
 }
 
 }  // namespace
@@ -429,12 +305,13 @@ int main(int argc, char** argv) {
     if (const int failed = startUp(&capture)) return failed;
     const std::vector<double>& times = capture.options.times;
     const auto start = std::chrono::steady_clock::now();
-    int result = 0;
-    for (size_t i = 0; i < times.size() && result == 0; ++i) {
-        renderCapturedFrame(&capture, i);
-        if (!writeCapturedFrame(&capture, i)) result = 1;
+    for (size_t i = 0; i < times.size(); ++i) {
+        CapturedFrame* frame = frameToFill(&capture.writer);
+        if (!frame) break;  // a write failed: its message is out, finish gives the exit code
+        renderCapturedFrame(&capture, i, frame);
+        queueFrame(&capture.writer);
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
         printProgress(i + 1, times.size(), times[i], seconds.count());
     }
-    return finish(&capture, result);
+    return finish(&capture);
 }
