@@ -1,41 +1,16 @@
 // POSIX sockets behind tcp.h: non-blocking sockets polled with a zero timeout.
 #include "platform/tcp.h"
+#include "platform/tcp_system.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-bool plat_tcp_resolve(const char* host, int port, PlatTcpAddress* address) {
-    char service[16];
-    std::snprintf(service, sizeof service, "%d", port);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, service, &hints, &found) != 0 || !found) return false;
-    // An IPv4 address first when there is one: "localhost" often lists ::1 first, and
-    // editors commonly listen on IPv4 only.
-    const addrinfo* chosen = found;
-    for (const addrinfo* entry = found; entry; entry = entry->ai_next)
-        if (entry->ai_family == AF_INET) {
-            chosen = entry;
-            break;
-        }
-    const bool fits = chosen->ai_addrlen <= sizeof address->bytes;
-    if (fits) {
-        std::memcpy(address->bytes, chosen->ai_addr, chosen->ai_addrlen);
-        address->length = uint32_t(chosen->ai_addrlen);
-    }
-    freeaddrinfo(found);
-    return fits;
-}
+bool startTcpSockets() { return true; }  // nothing to start on POSIX
 
 int plat_tcp_connect(const PlatTcpAddress& address) {
     const auto* socketAddress = reinterpret_cast<const sockaddr*>(address.bytes);

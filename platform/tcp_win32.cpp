@@ -1,18 +1,14 @@
 // Winsock behind tcp.h: non-blocking sockets polled with a zero timeout. A socket's
 // handle fits an int: Windows hands out small kernel handle values.
 #include "platform/tcp.h"
+#include "platform/tcp_system.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <cstdio>
-#include <cstring>
-
-namespace {
-
 // Winsock wants one start-up per process before any other call; resolving comes first.
-bool startWinsock() {
+bool startTcpSockets() {
     static const bool started = [] {
         WSADATA data;
         return WSAStartup(MAKEWORD(2, 2), &data) == 0;
@@ -20,38 +16,14 @@ bool startWinsock() {
     return started;
 }
 
+namespace {
+
 bool wouldBlock() {
     const int error = WSAGetLastError();
     return error == WSAEWOULDBLOCK || error == WSAEINTR;
 }
 
 }  // namespace
-
-bool plat_tcp_resolve(const char* host, int port, PlatTcpAddress* address) {
-    if (!startWinsock()) return false;
-    char service[16];
-    std::snprintf(service, sizeof service, "%d", port);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, service, &hints, &found) != 0 || !found) return false;
-    // An IPv4 address first when there is one: "localhost" often lists ::1 first, and
-    // editors commonly listen on IPv4 only.
-    const addrinfo* chosen = found;
-    for (const addrinfo* entry = found; entry; entry = entry->ai_next)
-        if (entry->ai_family == AF_INET) {
-            chosen = entry;
-            break;
-        }
-    const bool fits = chosen->ai_addrlen <= sizeof address->bytes;
-    if (fits) {
-        std::memcpy(address->bytes, chosen->ai_addr, chosen->ai_addrlen);
-        address->length = uint32_t(chosen->ai_addrlen);
-    }
-    freeaddrinfo(found);
-    return fits;
-}
 
 int plat_tcp_connect(const PlatTcpAddress& address) {
     const auto* socketAddress = reinterpret_cast<const sockaddr*>(address.bytes);

@@ -13,30 +13,14 @@ trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/resources"
 cp -r "$(dirname "$0")/../../resources/tracks" "$(dirname "$0")/../../resources/shaders" "$dir/resources/"
 
-python3 - "$director" "$dir" <<'PY' || exit 1
-import os, socket, struct, subprocess, sys, time
+PYTHONPATH="$(dirname "$0")" python3 - "$director" "$dir" <<'PY' || exit 1
+import os, socket, struct, sys, time
+from scripted_editor import ScriptedEditor
 
 director, dir = sys.argv[1], sys.argv[2]
-listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-listener.bind(("127.0.0.1", 0))
-listener.listen(1)
-port = listener.getsockname()[1]
-log = open(os.path.join(dir, "director.log"), "w")
-show = subprocess.Popen([director, "--size", "96x54", "--editor", "127.0.0.1:%d" % port,
-                         "--resources", os.path.join(dir, "resources")], stdout=log, stderr=log)
-import atexit
-atexit.register(show.kill)  # whatever happens below, the director does not outlive the test
-listener.settimeout(600)  # the show's start-up comes first
-editor, _ = listener.accept()
-editor.settimeout(60)
-
-def read(n):
-    data = b""
-    while len(data) < n:
-        chunk = editor.recv(n - len(data))
-        assert chunk, "the director closed the connection"
-        data += chunk
-    return data
+scripted = ScriptedEditor([director, "--size", "96x54", "--resources", os.path.join(dir, "resources")],
+                          open(os.path.join(dir, "director.log"), "w"))
+show, editor, read = scripted.show, scripted.socket, scripted.read
 
 def fail(what):
     show.kill()
@@ -99,9 +83,8 @@ while "unknown command 9" not in open(os.path.join(dir, "director.log")).read():
     if time.time() > deadline: fail("no drop after an unknown command")
     time.sleep(0.2)
 editor.close()
-listener.settimeout(60)
-editor, _ = listener.accept()  # it tries again a second later
-editor.settimeout(60)
+scripted.accept(60)  # it tries again a second later
+editor = scripted.socket
 if read(19) != b"hello, synctracker!": fail("no greeting on the new connection")
 show.kill()
 show.wait()

@@ -13,27 +13,13 @@ fail() { echo "FAIL: $*"; tail -20 "$work/director.log" 2>/dev/null; exit 1; }
 mkdir "$work/capture"
 "$capture" --size 160x90 --time 130 --out "$work/capture" >/dev/null 2>&1 || fail "capture failed"
 
-python3 - "$director" "$work" <<'PY' || exit 1
-import os, signal, socket, struct, subprocess, sys, time
+PYTHONPATH="$(dirname "$0")" python3 - "$director" "$work" <<'PY' || exit 1
+import os, signal, struct, subprocess, sys, time
+from scripted_editor import ScriptedEditor
 director, work = sys.argv[1], sys.argv[2]
-listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-listener.bind(("127.0.0.1", 0))
-listener.listen(1)
 log_path = os.path.join(work, "director.log")
-show = subprocess.Popen([director, "--size", "160x90", "--editor", "127.0.0.1:%d" % listener.getsockname()[1]],
-                        stdout=open(log_path, "w"), stderr=subprocess.STDOUT)
-import atexit
-atexit.register(show.kill)
-listener.settimeout(600)  # the show's start-up comes first
-editor, _ = listener.accept()
-editor.settimeout(60)
-def read(n):
-    data = b""
-    while len(data) < n:
-        chunk = editor.recv(n - len(data))
-        assert chunk, "the director closed the connection"
-        data += chunk
-    return data
+scripted = ScriptedEditor([director, "--size", "160x90"], open(log_path, "w"))
+show, editor, read = scripted.show, scripted.socket, scripted.read
 assert read(19) == b"hello, synctracker!"
 editor.sendall(b"hello, demo!")
 time.sleep(3)  # frames played at their own pace step the simulations off the show's history

@@ -2,17 +2,10 @@
 // would send them. Reads commands one after another as the link does, checks that each
 // complete command claims at most the bytes there are and that the reader answers the
 // same for the same bytes, and asks whether each could be applied to three tracks.
-#include "platform/platform.h"
 #include "sync/editor_link.h"
 
 #include <cstddef>
 #include <cstdint>
-
-// The console the link writes to, silent.
-void plat_write_error(const char*, size_t) {}
-bool plat_error_is_terminal() { return false; }
-void plat_message_box(const char*, const char*) {}
-void plat_exit(int) { __builtin_trap(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t at = 0;

@@ -13,13 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// The platform services the chain reaches: no bank file (the bank stays zero), a silent console.
+// The platform's file services the chain reaches: no bank file (the bank stays zero); the
+// console is silent_console.cpp's.
 bool plat_read_file(const char*, void*, size_t, size_t*) { return false; }
 const char* plat_executable_dir() { return "./"; }
-void plat_write_error(const char*, size_t) {}
-bool plat_error_is_terminal() { return false; }
-void plat_message_box(const char*, const char*) {}
-void plat_exit(int) { __builtin_trap(); }
 
 namespace {
 constexpr int kBlocks = 24;  // half a second of song

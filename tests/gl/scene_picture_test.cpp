@@ -17,6 +17,7 @@
 #include "show_start_up.h"
 #include "sync/sync.h"
 #include "terrain_harness.h"
+#include "window_rgb.h"
 #include "view/frame_targets.h"
 #include "view/show_variables.h"
 
@@ -71,19 +72,6 @@ std::string referencePath(const SceneRow& row) {
     char name[64];
     std::snprintf(name, sizeof name, "/scene%d_%gs_%dx%d.png", row.scene, row.showTime, kWidth, kHeight);
     return std::string(FIXTURES_DIR) + name;
-}
-
-// The window's back buffer as 8-bit RGB, top row first.
-std::vector<uint8_t> readWindow() {
-    std::vector<uint8_t> bottomUp(size_t(kWidth) * kHeight * 3), topDown(bottomUp.size());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-    const size_t rowBytes = size_t(kWidth) * 3;
-    for (int y = 0; y < kHeight; ++y)
-        std::copy_n(bottomUp.data() + size_t(kHeight - 1 - y) * rowBytes, rowBytes, topDown.data() + size_t(y) * rowBytes);
-    return topDown;
 }
 
 int nanCountOfFinalImage() {
@@ -144,7 +132,7 @@ TEST(ScenePicture, EveryRowRendersItsSceneLikeItsReference) {
         EXPECT_EQ(log, "");
         EXPECT_EQ(nanCountOfFinalImage(), 0);
 
-        const std::vector<uint8_t> picture = readWindow();
+        const std::vector<uint8_t> picture = readWindowRgb(kWidth, kHeight);
         int firstRow = 0, rows = 0;
         letterboxBand(kHeight, kLetterbox, &firstRow, &rows);
         int lit = 0;

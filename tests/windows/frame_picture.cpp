@@ -11,6 +11,7 @@
 #include "app/module_initialisers.h"
 #include "gpu/window.h"
 #include "picture_difference.h"
+#include "window_rgb.h"
 #include "platform/gl.h"
 #include "runtime/console.h"
 #include "runtime/runtime.h"
@@ -28,19 +29,6 @@ namespace {
 constexpr int kWidth = 160;
 constexpr int kHeight = 90;
 constexpr double kDarkestMean = 8.0;  // of 255: below it a picture shows next to nothing
-
-// The window's back buffer as 8-bit RGB, top row first.
-std::vector<uint8_t> readWindow() {
-    std::vector<uint8_t> bottomUp(size_t(kWidth) * kHeight * 3), topDown(bottomUp.size());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-    const size_t rowBytes = size_t(kWidth) * 3;
-    for (int y = 0; y < kHeight; ++y)
-        std::memcpy(topDown.data() + size_t(y) * rowBytes, bottomUp.data() + size_t(kHeight - 1 - y) * rowBytes, rowBytes);
-    return topDown;
-}
 
 bool writePpm(const std::string& path, const std::vector<uint8_t>& rgb) {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -79,7 +67,7 @@ int render(const char* prefix, char** times, int count) {
         renderScene(float(time));
         char path[512];
         std::snprintf(path, sizeof path, "%s_%g.ppm", prefix, time);
-        if (!writePpm(path, readWindow())) {
+        if (!writePpm(path, readWindowRgb(kWidth, kHeight))) {
             std::fprintf(stderr, "vesmarika_frame_picture: cannot write %s\n", path);
             result = 1;
         }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The show's frames at 30 s (the coast) and 202 s (the ship) drawn under Wine against the
-# same frames drawn on Linux (same llvmpipe underneath): within the thumbnail tolerance of
-# the picture tests, and lit.
+# The show's frames at 30 s (the coast) and 202 s (the planes over the alley) drawn under
+# Wine against the same frames drawn on Linux (same llvmpipe underneath): within the
+# thumbnail tolerance of the picture tests, and lit.
 # Usage: picture_under_wine.sh vesmarika_frame_picture.exe LINUX/vesmarika_frame_picture
 set -u
 windows=$1
