@@ -38,12 +38,13 @@ for program in "${programs[@]}"; do
 done
 gzip -9n "$stage"/usr/share/man/man*/*
 
-# The icon: the mothership at 165 s, cut square from the middle of the picture band.
+# The icon: the light in the red cloud at 105 s, cut square from the middle of the picture
+# band (a bright point on red still reads at 16 px).
 icons="$build/icons"
 mkdir -p "$icons"
 run=()
 [[ -n "${DISPLAY:-}" ]] || run=(xvfb-run -a -s "-screen 0 1280x720x24")
-"${run[@]}" "$build/vesmarika-capture" --size 640x360 --time 165 --out "$icons/frame.png" >"$icons/capture.log" 2>&1 \
+"${run[@]}" "$build/vesmarika-capture" --size 640x360 --time 105 --out "$icons/frame.png" >"$icons/capture.log" 2>&1 \
   || { cat "$icons/capture.log" >&2; exit 1; }
 for size in 256 128 64 48 32 16; do
   dir="$stage/usr/share/icons/hicolor/${size}x${size}/apps"
@@ -66,12 +67,17 @@ find "$stage" -type d -exec chmod 0755 {} +
 find "$stage" -type f -exec chmod 0644 {} +
 chmod 0755 "${programs[@]}"
 
-# dpkg-shlibdeps reads debian/control to learn the package: give it one of its own.
+# dpkg-shlibdeps reads debian/control to learn the package and wants the programs in
+# debian/PACKAGE/: give it both, the second a link to the staging tree. SDL opens
+# libGL.so.1 at run time for the window's GLX context, which no program links: libgl1 is
+# named besides.
 shlibs="$build/shlibs"
 rm -rf "$shlibs" && mkdir -p "$shlibs/debian"
 printf 'Source: vesmarika\n\nPackage: vesmarika\nArchitecture: any\n' >"$shlibs/debian/control"
-depends=$(cd "$shlibs" && dpkg-shlibdeps -O "${programs[@]/#/$root/}" | sed -n 's/^shlibs:Depends=//p')
+ln -s "$root/$stage" "$shlibs/debian/vesmarika"
+depends=$(cd "$shlibs" && dpkg-shlibdeps -O "${programs[@]/#$stage/debian/vesmarika}" | sed -n 's/^shlibs:Depends=//p')
 [[ -n "$depends" ]] || { echo "$0: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
+depends="$depends, libgl1"
 
 mkdir -p "$stage/DEBIAN"
 size=$(du -sk --apparent-size --exclude=DEBIAN "$stage" | cut -f1)
