@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # vesmarika-capture's video with the real ffmpeg: a short supersampled clip at 60 frames a
 # second carries what ffprobe must show (H.264 High, yuv420p, BT.709 colour space,
-# primaries and transfer in limited range, the frame rate, AAC at 44,100 Hz and the bit
-# rate asked for, the index before the data), and its pictures decode closer to the PNGs
+# primaries and transfer in limited range, the frame rate, AAC at 44,100 Hz and the
+# default bit rate, the index before the data), and its pictures decode closer to the PNGs
 # as tagged (BT.709) than as BT.601; a supersampled frame is closer to a 4 x 4 rendered
 # reference than a plain one; --supersample 1 is the capture without it; bad values of
 # the new options end with exit code 2.
@@ -28,7 +28,7 @@ psnr() {  # a b [filter for a]
 }
 
 "$capture" --size 320x180 --supersample 2 --fps 60 --from 30 --to 30.5 --out "$work/frames" --wav "$work/sound.wav" \
-  --mp4 "$work/clip.mp4" --audio-bitrate 256k >"$work/log" 2>&1 || { cat "$work/log"; fail "the clip"; }
+  --mp4 "$work/clip.mp4" >"$work/log" 2>&1 || { cat "$work/log"; fail "the clip"; }
 probe() {  # stream fields
   ffprobe -v error -select_streams "$1" -show_entries "stream=$2" -of default=noprint_wrappers=1 "$work/clip.mp4"
 }
@@ -47,8 +47,10 @@ nb_frames=30'
 [[ $video == "$expected_video" ]] || fail "the video stream is"$'\n'"$video"
 audio=$(probe a codec_name,sample_rate,channels,bit_rate)
 [[ $(grep -c -x -e codec_name=aac -e sample_rate=44100 -e channels=2 <<<"$audio") == 3 ]] || fail "the audio is $audio"
+# The default 320k: ffmpeg's AAC encoder reaches it over seconds (318k over 5 s of the
+# soundtrack); half a second, with the encoder's priming, measures some 8 % lower.
 rate=$(sed -n 's/^bit_rate=//p' <<<"$audio")
-(( rate > 230000 && rate < 280000 )) || fail "the audio's bit rate is $rate, not about 256k"
+(( rate > 272000 && rate < 336000 )) || fail "the audio's bit rate is $rate, not about 320k"
 moov=$(grep -obUa moov "$work/clip.mp4" | head -1 | cut -d: -f1)
 mdat=$(grep -obUa mdat "$work/clip.mp4" | head -1 | cut -d: -f1)
 (( moov < mdat )) || fail "the index (moov at $moov) is not before the data (mdat at $mdat): no faststart"
