@@ -9,7 +9,10 @@
 #   no git (a source archive)          BASE
 # Every form is a valid upstream part of a Debian version and sorts after the base.
 #
-# Included from CMakeLists.txt it sets VESMARIKA_VERSION; run as a script,
+# Included from CMakeLists.txt it sets VESMARIKA_VERSION, unless one is given
+# (-DVESMARIKA_VERSION=..., as tools/release.sh gives it to every build), and
+# VESMARIKA_VERSION_NUMBERS (MAJOR,MINOR,PATCH,COMMITS; _DOTTED with dots) for the Windows
+# version resource; run as a script,
 # `cmake -P cmake/version.cmake`, it prints the string (tools/release.sh), with the base
 # read from the project() line of CMakeLists.txt.
 function(vesmarika_describe_version base out)
@@ -48,5 +51,18 @@ if(CMAKE_SCRIPT_MODE_FILE)
   vesmarika_describe_version("${base}" version)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${version}")
 else()
-  vesmarika_describe_version("${PROJECT_VERSION}" VESMARIKA_VERSION)
+  if(NOT VESMARIKA_VERSION)
+    vesmarika_describe_version("${PROJECT_VERSION}" VESMARIKA_VERSION)
+  endif()
+  set(version_numbers 0 0 0 0)
+  if(VESMARIKA_VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)(\\+([0-9]+)\\.g)?")
+    set(version_numbers ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} 0)
+    if(CMAKE_MATCH_5)
+      list(REMOVE_AT version_numbers 3)
+      list(APPEND version_numbers ${CMAKE_MATCH_5})
+    endif()
+  endif()
+  list(JOIN version_numbers "," VESMARIKA_VERSION_NUMBERS)
+  list(JOIN version_numbers "." VESMARIKA_VERSION_NUMBERS_DOTTED)
+  message(STATUS "VESMARIKA version: ${VESMARIKA_VERSION} (${VESMARIKA_VERSION_NUMBERS_DOTTED})")
 endif()

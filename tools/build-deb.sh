@@ -14,7 +14,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install-deps.sh" "$root/tools/debian-packages.txt"
 cd "$root"
 
-version="$(cmake -P cmake/version.cmake)-1"  # upstream version, Debian revision 1
+upstream=${VESMARIKA_VERSION:-$(cmake -P cmake/version.cmake)}
+version="$upstream-1"  # Debian revision 1
 arch=$(dpkg --print-architecture)
 maintainer=${VESMARIKA_MAINTAINER:-"VESMARIKA authors <vesmarika@vesmarika.example>"}
 build=build-deb
@@ -23,7 +24,7 @@ stage="$build/package"
 # Debian's flags: fortified functions, stack protector, read-only relocations bound at
 # load time. Every configure gives them again, so a changed dpkg-buildflags takes effect.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake --preset package \
+cmake --preset package -DVESMARIKA_VERSION="$upstream" \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
@@ -60,7 +61,7 @@ cp packaging/debian/lintian-overrides "$stage/usr/share/lintian/overrides/vesmar
 commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
 date=$(git log -1 --format=%cD 2>/dev/null || date -R)
 printf 'vesmarika (%s) unstable; urgency=medium\n\n  * Release %s, built from commit %s.\n\n -- %s  %s\n' \
-  "$version" "${version%-1}" "$commit" "$maintainer" "$date" | gzip -9n >"$doc/changelog.Debian.gz"
+  "$version" "$upstream" "$commit" "$maintainer" "$date" | gzip -9n >"$doc/changelog.Debian.gz"
 
 # Owner root (dpkg-deb --root-owner-group), directories and programs 0755, the rest 0644.
 find "$stage" -type d -exec chmod 0755 {} +

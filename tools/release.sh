@@ -28,6 +28,7 @@ done
 cd "$root"
 bash tools/install-deps.sh tools/debian-packages.txt tools/windows-packages.txt
 version=$(cmake -P cmake/version.cmake)
+export VESMARIKA_VERSION=$version  # the builds take it (the Windows version resource too)
 rm -rf dist
 mkdir dist
 
