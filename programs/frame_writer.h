@@ -3,8 +3,8 @@
 //
 // A supersampled capture renders its frames `supersample` times larger in each direction;
 // the worker filters each one down to the output size (programs/downsample.h) before it
-// writes it. At 1920 x 1080 from twice that, the filter takes under a second of the
-// worker's time, against a minute or more of rendering.
+// writes it. At 1920 x 1080 from twice that, the filter took 0.6 to 1.1 s of the worker's
+// time on the shared 2-core machine, against some 100 s of rendering a frame there.
 //
 // The MP4 is made for uploads and competition screens: H.264 High profile in 4:2:0, the
 // RGB frames converted with the BT.709 matrix (players take untagged HD video as BT.709)

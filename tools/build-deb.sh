@@ -19,7 +19,7 @@ version="$upstream-1"  # Debian revision 1
 arch=$(dpkg --print-architecture)
 maintainer=${VESMARIKA_MAINTAINER:-"VESMARIKA authors <vesmarika@vesmarika.example>"}
 build=build-deb
-stage="$build/package"
+stage="$build/debian/vesmarika"  # where dpkg-shlibdeps expects a package's files
 
 # Debian's flags: fortified functions, stack protector, read-only relocations bound at
 # load time. Every configure gives them again, so a changed dpkg-buildflags takes effect.
@@ -68,19 +68,16 @@ find "$stage" -type d -exec chmod 0755 {} +
 find "$stage" -type f -exec chmod 0644 {} +
 chmod 0755 "${programs[@]}"
 
-# dpkg-shlibdeps reads debian/control to learn the package and wants the programs in
-# debian/PACKAGE/: give it both, the second a link to the staging tree. SDL opens
-# libGL.so.1 at run time for the window's GLX context, which no program links: libgl1 is
-# named besides.
-shlibs="$build/shlibs"
-rm -rf "$shlibs" && mkdir -p "$shlibs/debian"
-printf 'Source: vesmarika\n\nPackage: vesmarika\nArchitecture: any\n' >"$shlibs/debian/control"
-ln -s "$root/$stage" "$shlibs/debian/vesmarika"
-depends=$(cd "$shlibs" && dpkg-shlibdeps -O "${programs[@]/#$stage/debian/vesmarika}" | sed -n 's/^shlibs:Depends=//p')
+# dpkg-shlibdeps reads debian/control to learn the package (give it one of its own) and
+# knows the package's tree by its DEBIAN folder. SDL
+# opens libGL.so.1 at run time for the window's GLX context, which no program links:
+# libgl1 is named besides.
+printf 'Source: vesmarika\n\nPackage: vesmarika\nArchitecture: any\n' >"$build/debian/control"
+mkdir -p "$stage/DEBIAN"
+depends=$(cd "$build" && dpkg-shlibdeps -O "${programs[@]/#$build\//}" | sed -n 's/^shlibs:Depends=//p')
 [[ -n "$depends" ]] || { echo "$0: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 depends="$depends, libgl1"
 
-mkdir -p "$stage/DEBIAN"
 size=$(du -sk --apparent-size --exclude=DEBIAN "$stage" | cut -f1)
 sed -e "s|@VERSION@|$version|" -e "s|@ARCH@|$arch|" -e "s|@MAINTAINER@|$maintainer|" -e "s|@SIZE@|$size|" \
     -e "s|@DEPENDS@|$depends|" packaging/debian/control.in >"$stage/DEBIAN/control"
