@@ -133,6 +133,7 @@ WindowRecord createWindow(int width, int height, WindowMode mode) {
     WindowRecord record{};
     record.fullScreen = mode == kFullScreen;
     plat_request_debug_context(errorReportWanted);
+    plat_request_headless(mode == kHeadless);
     if (!plat_open_window(width, height, record.fullScreen, "VESMARIKA")) {
         printMessage("%s", plat_last_error());
         fatalError("Couldn't create context.");
@@ -158,6 +159,8 @@ WindowRecord createWindow(int width, int height, WindowMode mode) {
     record.open = true;
     return record;
 }
+
+WindowMode windowedOrHeadless() { return plat_display_available() ? kWindowed : kHeadless; }
 
 void reportGlErrors() { errorReportWanted = true; }
 

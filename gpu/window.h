@@ -1,10 +1,12 @@
 // window.h: the show window, its GL context and the GL entry-point table.
 //
-//   createWindow(w, h, mode)  opens the window (kFullScreen or kWindowed, centred) and a GL
-//       context requested as 4.2 compatibility profile; ends the show through fatalError("Couldn't create
+//   createWindow(w, h, mode)  opens the window (kFullScreen, kWindowed centred, or kHeadless:
+//       the same context drawing off screen, no display needed) and a GL context requested
+//       as 4.2 compatibility profile; ends the show through fatalError("Couldn't create
 //       context.") when there is no context, or when the driver cannot compile GLSL 4.50,
 //       printing the platform's reason on the line before. Prints the missing-entry-point
 //       count (when above 0) and the four driver strings.
+//   windowedOrHeadless()  kWindowed where a window system is there, else kHeadless.
 //   reportGlErrors()    before createWindow: the context is a debug context, and every
 //                       error the driver reports from then on is printed as one line
 //                       "GL error: MESSAGE (id N)" and counted. Not for the show itself,
@@ -21,7 +23,7 @@
 extern int windowWidth;
 extern int windowHeight;
 
-enum WindowMode { kWindowed, kFullScreen };
+enum WindowMode { kWindowed, kFullScreen, kHeadless };
 
 struct WindowRecord {
     bool fullScreen;
@@ -30,6 +32,7 @@ struct WindowRecord {
 extern WindowRecord showWindow;
 
 WindowRecord createWindow(int width, int height, WindowMode mode);
+WindowMode windowedOrHeadless();
 void reportGlErrors();
 int glErrorsReported();
 int loadGlFunctions();

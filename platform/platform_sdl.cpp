@@ -22,6 +22,7 @@ struct PlatWindow {
 };
 PlatWindow g_window;
 bool g_debugContext = false;
+bool g_headless = false;
 std::string g_lastError;
 std::string g_commandLine;
 
@@ -83,9 +84,8 @@ const char* windowSystem() {
     return wayland && *wayland ? "wayland" : nullptr;
 }
 
-}  // namespace
-
-bool plat_open_window(int width, int height, bool fullScreen, const char* title) {
+// Connects SDL to the window system; false (with the reason) when there is none.
+bool openWindowSystem() {
     const char* system = windowSystem();
     if (!system) {
         g_lastError = "no display";
@@ -102,11 +102,29 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
         if (attempt == kConnectAttempts) return false;
         SDL_Delay(300);
     }
-    // A driver the user forced may still draw off screen; the show needs a window.
+    // A driver the user forced may still draw off screen; a window was asked for.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
         g_lastError = "no display";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool plat_open_window(int width, int height, bool fullScreen, const char* title) {
+    if (g_headless) {
+        // SDL's off-screen driver: an EGL context on a pbuffer of the window size, no window
+        // system at all. Its choice overrides SDL_VIDEODRIVER, which asks for a window.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            g_lastError = SDL_GetError();
+            return false;
+        }
+        fullScreen = false;
+    } else if (!openWindowSystem()) {
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -147,6 +165,10 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
 }
 
 void plat_request_debug_context(bool on) { g_debugContext = on; }
+
+void plat_request_headless(bool on) { g_headless = on; }
+
+bool plat_display_available() { return windowSystem() != nullptr; }
 
 const char* plat_last_error() { return g_lastError.c_str(); }
 

@@ -30,6 +30,7 @@ struct PlatWindow {
 };
 PlatWindow g_window;
 bool g_debugContext = false;
+bool g_headless = false;  // the window is made but never shown
 std::string g_lastError;
 
 struct PlatAudio {
@@ -149,6 +150,7 @@ bool isConsole(HANDLE handle) {
 }  // namespace
 
 bool plat_open_window(int width, int height, bool fullScreen, const char* title) {
+    fullScreen = fullScreen && !g_headless;  // a window never shown takes no display mode
     registerWindowClass();
     // A throw-away window with a legacy context: the only way to reach the ARB entry points.
     HWND temporary = CreateWindowExA(WS_EX_APPWINDOW, kClassName, "temp", WS_BORDER | WS_SYSMENU | WS_MINIMIZEBOX,
@@ -184,11 +186,15 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
     }
     g_window.width = width;
     g_window.height = height;
-    ShowWindow(g_window.window, SW_SHOW);
+    if (!g_headless) ShowWindow(g_window.window, SW_SHOW);
     return true;
 }
 
 void plat_request_debug_context(bool on) { g_debugContext = on; }
+
+void plat_request_headless(bool on) { g_headless = on; }
+
+bool plat_display_available() { return true; }  // a Windows session always has a desktop
 
 const char* plat_last_error() { return g_lastError.c_str(); }
 

@@ -34,6 +34,17 @@ enum FinalLocation { kChromaticLocation = 200, kFontIndexLocation = 201, kBright
 // Texture units of the FXAA program.
 enum FxaaUnit { kFinalImageUnit = 0, kTextUnit = 2 };
 
+bool pictureKept = false;
+
+// The kept picture into the window, pixel for pixel.
+void copyPictureToWindow() {
+    bindRenderTarget(&pictureTarget, GL_READ_FRAMEBUFFER);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, pictureTarget.width, pictureTarget.height, 0, 0, pictureTarget.width,
+                      pictureTarget.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    unbindRenderTarget();
+}
+
 }  // namespace
 
 void buildFinalProgram() {
@@ -73,16 +84,29 @@ void renderFinalPass() {
         unbindCommon();
     }
 
-    unbindRenderTarget();
+    if (pictureKept) bindRenderTarget(&pictureTarget, GL_FRAMEBUFFER);
+    else unbindRenderTarget();
     int firstRow = 0, rows = 0;
     letterboxBand(windowHeight, frameState.letterbox, &firstRow, &rows);
     glViewport(0, firstRow, windowWidth, rows);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // the whole window: the bars stay black
-    if (!useProgram(&fxaaProgram)) return;
-    bindTexture2D(kFinalImageUnit, texture(&finalTarget, 0));
-    bindTexture2D(kTextUnit, texture(&textTarget, 0));
-    glUniform1i(kFontIndexLocation, textIndex);
-    bindCommon();
-    drawFullScreenQuad();
-    unbindCommon();
+    if (useProgram(&fxaaProgram)) {
+        bindTexture2D(kFinalImageUnit, texture(&finalTarget, 0));
+        bindTexture2D(kTextUnit, texture(&textTarget, 0));
+        glUniform1i(kFontIndexLocation, textIndex);
+        bindCommon();
+        drawFullScreenQuad();
+        unbindCommon();
+    }
+    if (pictureKept) copyPictureToWindow();
+}
+
+void keepPicture(bool on) { pictureKept = on; }
+
+void readPicture(unsigned char* rgb) {
+    bindRenderTarget(&pictureTarget, GL_READ_FRAMEBUFFER);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, pictureTarget.width, pictureTarget.height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    unbindRenderTarget();
 }

@@ -9,10 +9,19 @@
 // of its height, letterboxBand; rows cropped, not scaled; the bars black) and lays the
 // 2 x 2 average of textTarget over it while txt_idx shows text.
 //
+// Kept for reading back (keepPicture), FXAA draws into pictureTarget instead, which is then
+// copied into the window unchanged: a program without a window to read (the capture off
+// screen) reads the picture there, byte for byte what the window would hold.
+//
 //   buildFinalProgram(), buildFxaaProgram()  build the two programs (createPostPrograms).
 //   renderFinalPass()   both passes; the frame is then ready to be shown.
+//   keepPicture(on)     whether the frames from now on keep their picture in pictureTarget.
+//   readPicture(rgb)    the kept picture as 8-bit RGB, bottom row first (as glReadPixels
+//                       gives it): pictureTarget's width x height x 3 bytes.
 #pragma once
 
 void buildFinalProgram();
 void buildFxaaProgram();
 void renderFinalPass();
+void keepPicture(bool on);
+void readPicture(unsigned char* rgb);

@@ -10,6 +10,7 @@ RenderTarget shadingTarget;
 RenderTarget brightTarget;
 RenderTarget sunDepthTarget;
 RenderTarget finalTarget;
+RenderTarget pictureTarget;
 
 void createGBuffer(RenderTarget* target, int w, int h, GBufferSamples samples) {
     const TextureFormat formats[] = {
@@ -41,6 +42,7 @@ void createFrameTargets(int w, int h) {
     const TextureFormat bright[] = {{GL_RGB16F, GL_RGB, GL_FLOAT, w, h}};
     const TextureFormat sunDepth[] = {{GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 1024, 1024}};
     const TextureFormat final[] = {{GL_RGB32F, GL_RGB, GL_FLOAT, w, h}};
+    const TextureFormat picture[] = {{GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h}};
 
     createGBuffer(&gbufferTarget, w, h, kGBufferFourSamples);
     createRenderTarget(&forwardTarget, {.width = w,
@@ -54,6 +56,7 @@ void createFrameTargets(int w, int h) {
     createRenderTarget(&brightTarget, {.width = w, .height = h, .formats = bright, .mipmaps = true});
     createRenderTarget(&sunDepthTarget, {.width = 1024, .height = 1024, .formats = sunDepth});
     createRenderTarget(&finalTarget, {.width = w, .height = h, .formats = final});
+    createRenderTarget(&pictureTarget, {.width = w, .height = h, .formats = picture});
     frameState.gbufferTarget = &gbufferTarget;
     frameState.sunDepthTarget = &sunDepthTarget;
 }

@@ -1,4 +1,4 @@
-// frame_targets.h: the seven render targets every frame draws through.
+// frame_targets.h: the eight render targets every frame draws through.
 //
 //   createFrameTargets(w, h)  creates them in this order at window size w x h:
 //     gbufferTarget   4-sample: albedo RGB16F, specular R11G11B10F, normal RGB16F (half),
@@ -9,6 +9,7 @@
 //     brightTarget    RGB16F with mipmaps
 //     sunDepthTarget  1024 x 1024 depth only
 //     finalTarget     RGB32F
+//     pictureTarget   RGBA8: the finished picture, when it is kept for reading back
 //   and stores the G-buffer and the sun-depth target in frameState.
 //   createGBuffer(t, w, h, samples)  a G-buffer of the attachments above (GBufferAttachment
 //                             order) at w x h: the show's has kGBufferFourSamples; a test
@@ -23,6 +24,7 @@ extern RenderTarget shadingTarget;
 extern RenderTarget brightTarget;
 extern RenderTarget sunDepthTarget;
 extern RenderTarget finalTarget;
+extern RenderTarget pictureTarget;
 
 enum GBufferAttachment { kGBufferAlbedo, kGBufferSpecular, kGBufferNormal, kGBufferRME, kGBufferAO, kGBufferDepth };
 enum GBufferSamples { kGBufferOneSample, kGBufferFourSamples };
