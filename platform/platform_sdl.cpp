@@ -119,7 +119,9 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
         // SDL's off-screen driver: an EGL context on a pbuffer of the window size, no window
         // system at all. Its choice overrides SDL_VIDEODRIVER, which asks for a window.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // a window opened later takes the window system again
+        if (!started) {
             g_lastError = SDL_GetError();
             return false;
         }
