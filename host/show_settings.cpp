@@ -49,15 +49,24 @@ ShowSettings readShowSettings(const char* (*lookup)(const char* name)) {
     }
     if (const char* v = lookup("VESMARIKA_SIZE"); v && *v && !parseSize(v, &s.windowWidth, &s.windowHeight))
         complain("VESMARIKA_SIZE", v, "not a size WxH (1 to 8192 each)", "1280x720");
-    if (const char* v = lookup("VESMARIKA_RENDER"); v && *v && std::strcmp(v, "auto") != 0) {
-        if (parseSize(v, &s.renderWidth, &s.renderHeight)) s.render = kRenderFixedSize;
-        else if (parseNumber(v, 0.05, 4.0, &s.scale)) s.render = kRenderScale;
-        else complain("VESMARIKA_RENDER", v, "not auto, a size WxH or a scale 0.05 to 4", "auto");
-    }
-    if (const char* v = lookup("VESMARIKA_FPS"); v && *v && !parseNumber(v, 1, 240, &s.framesPerSecond))
+    if (const char* v = lookup("VESMARIKA_RENDER"); v && *v && !parseRenderSetting(v, &s))
+        complain("VESMARIKA_RENDER", v, "not auto, a size WxH or a scale 0.05 to 4", "auto");
+    if (const char* v = lookup("VESMARIKA_FPS"); v && *v && !parseFramesPerSecond(v, &s))
         complain("VESMARIKA_FPS", v, "not a frame rate 1 to 240", "30");
     return s;
 }
+
+bool parseRenderSetting(const char* text, ShowSettings* s) {
+    ShowSettings parsed = *s;
+    if (std::strcmp(text, "auto") == 0) parsed.render = kRenderAuto;
+    else if (parseSize(text, &parsed.renderWidth, &parsed.renderHeight)) parsed.render = kRenderFixedSize;
+    else if (parseNumber(text, 0.05, 4.0, &parsed.scale)) parsed.render = kRenderScale;
+    else return false;
+    *s = parsed;
+    return true;
+}
+
+bool parseFramesPerSecond(const char* text, ShowSettings* s) { return parseNumber(text, 1, 240, &s->framesPerSecond); }
 
 void renderSizeFor(const ShowSettings& s, const PictureRect& picture, int* width, int* height) {
     if (s.render == kRenderFixedSize) {

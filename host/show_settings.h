@@ -13,6 +13,9 @@
 // default that stands instead.
 //
 //   readShowSettings(lookup)  the settings from lookup(name) (getenv; null: unset).
+//   parseRenderSetting(text, &s), parseFramesPerSecond(text, &s)  one value of
+//                     VESMARIKA_RENDER or VESMARIKA_FPS (the director's --render and --fps)
+//                     into s; false, s untouched, when it cannot be read.
 //   renderSizeFor(settings, picture)  the fixed render size for a picture rectangle of the
 //                     window (the whole rectangle for "auto", its starting bound).
 //   autoSizeSettings(settings, picture)  the adaptive controller's budget and bounds.
@@ -41,5 +44,7 @@ struct ShowSettings {
 extern const char* const kShowSettingsHelp;
 
 ShowSettings readShowSettings(const char* (*lookup)(const char* name));
+bool parseRenderSetting(const char* text, ShowSettings* s);
+bool parseFramesPerSecond(const char* text, ShowSettings* s);
 void renderSizeFor(const ShowSettings& settings, const PictureRect& picture, int* width, int* height);
 AdaptiveSizeSettings autoSizeSettings(const ShowSettings& settings, const PictureRect& picture);

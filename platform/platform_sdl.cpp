@@ -123,10 +123,20 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
     // Full screen takes the desktop at its own size: no mode change (Wayland and most
     // laptops refuse one anyway); the final pass scales the picture into whatever size
     // the window gets.
+    // The window is made at the desktop's size and place itself: without a window manager
+    // (a bare X server) nobody would resize a smaller one to the screen.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    g_window.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       width, height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    SDL_DisplayMode desktop;
+    if (fullScreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        x = y = 0;
+        width = desktop.w;
+        height = desktop.h;
+    } else if (fullScreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    g_window.window = SDL_CreateWindow(title, x, y, width, height, flags);
     if (!g_window.window) {
         g_lastError = SDL_GetError();
         return false;

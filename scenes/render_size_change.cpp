@@ -3,6 +3,7 @@
 #include "gpu/render_target.h"
 #include "passes/text_overlay.h"
 #include "post/post_chain.h"
+#include "view/frame_state.h"
 #include "view/frame_targets.h"
 #include "view/render_size.h"
 
@@ -12,5 +13,6 @@ void setRenderSize(int width, int height) {
     createFrameTargets(width, height);
     resizePostChain();
     resizeTextFont();
+    frameState.aspect = float(width) / float(height);
     reportRenderTargets(true);
 }
