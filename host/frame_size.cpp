@@ -32,19 +32,31 @@ double timeOneFrame() {
     return double(plat_counter() - start) / double(plat_counter_frequency());
 }
 
+PictureRect windowPicture() { return fitPicture(windowWidth, windowHeight, g_aspectWidth, g_aspectHeight); }
+
 }  // namespace
 
+void firstRenderSize(const ShowSettings& settings, int* width, int* height) {
+    if (settings.render != kRenderAuto) {
+        renderSizeFor(settings, windowPicture(), width, height);
+        return;
+    }
+    *height = autoSizeSettings(settings, windowPicture()).minRows;
+    *width = sizeOfRows(*height, g_aspectWidth, g_aspectHeight);
+}
+
 void startFrameSize(const ShowSettings& settings) {
-    const PictureRect picture = fitPicture(windowWidth, windowHeight, g_aspectWidth, g_aspectHeight);
     g_adaptive = settings.render == kRenderAuto;
     if (!g_adaptive) {
         int width = 0, height = 0;
-        renderSizeFor(settings, picture, &width, &height);
+        firstRenderSize(settings, &width, &height);
         changeRenderSize(width, height, "fixed");
         return;
     }
-    const AdaptiveSizeSettings bounds = autoSizeSettings(settings, picture);
-    setRenderSize(sizeOfRows(bounds.minRows, g_aspectWidth, g_aspectHeight), bounds.minRows);
+    const AdaptiveSizeSettings bounds = autoSizeSettings(settings, windowPicture());
+    int width = 0, height = 0;
+    firstRenderSize(settings, &width, &height);
+    setRenderSize(width, height);
     const double probe = timeOneFrame();
     g_size = startAdaptiveSize(bounds, estimateRows(bounds, bounds.minRows, probe));
     changeRenderSize(sizeOfRows(g_size.rows, g_aspectWidth, g_aspectHeight), g_size.rows, "chosen to hold the frame rate");

@@ -89,7 +89,9 @@ void startUpHost(const HostSetup& setup) {
 
     renderSong();
     initSync();
-    initShow(setup.width, setup.height);
+    int width = setup.width, height = setup.height;
+    if (setup.frameSize) firstRenderSize(*setup.frameSize, &width, &height);
+    initShow(width, height);
     warmUpScenes();
     if (setup.frameSize) {
         startFrameSize(*setup.frameSize);
