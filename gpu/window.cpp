@@ -10,6 +10,7 @@
 
 int windowWidth = 0;
 int windowHeight = 0;
+unsigned windowFramebuffer = 0;
 WindowRecord showWindow = {};
 
 #define GL_DEFINE_ENTRY_POINT(type, name, version, extension) type glSlot_##name = nullptr;
@@ -138,6 +139,7 @@ WindowRecord createWindow(int width, int height, WindowMode mode) {
         printMessage("%s", plat_last_error());
         fatalError("Couldn't create context.");
     }
+    plat_window_size(&windowWidth, &windowHeight);  // full screen: the desktop's size
     if (contextVersion() < 42 || shadingLanguageVersion() < 450) {
         printMessage("The driver offers OpenGL %s with GLSL %s; the show needs 4.2 and 4.50",
                      reinterpret_cast<const char*>(glGetString(GL_VERSION)),
@@ -152,7 +154,7 @@ WindowRecord createWindow(int width, int height, WindowMode mode) {
                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                  reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                  reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)));
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, windowWidth, windowHeight);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     plat_swap();
@@ -163,6 +165,8 @@ WindowRecord createWindow(int width, int height, WindowMode mode) {
 WindowMode windowedOrHeadless() { return plat_display_available() ? kWindowed : kHeadless; }
 
 void reportGlErrors() { errorReportWanted = true; }
+
+void updateWindowSize() { plat_window_size(&windowWidth, &windowHeight); }
 
 int glErrorsReported() { return errorsReported; }
 

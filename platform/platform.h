@@ -33,7 +33,10 @@
 //                               quit = true on window close / quit request.
 //   plat_show_cursor(on), plat_swap(), plat_close_window() (releases context first,
 //                               then the window: the system_cleanup order).
-//   plat_window_size(&w, &h)    the client size of the open window.
+//   plat_window_size(&w, &h)    the drawable size of the open window as it is, which may
+//                               differ from the size asked for (a full-screen window takes
+//                               the desktop's size; a refused mode leaves the desktop's);
+//                               kept up to date by plat_pump when the window changes size.
 //
 // Console
 //   plat_write_error(bytes, n)  raw bytes to standard error (no translation here).

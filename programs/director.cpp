@@ -15,6 +15,7 @@
 // it will in the show.
 #include "host/module_initialisers.h"
 #include "host/host.h"
+#include "host/show_settings.h"
 #include "gpu/program.h"
 #include "gpu/window.h"
 #include "music/song_player.h"
@@ -29,6 +30,7 @@
 #include "sync/sync.h"
 #include "programs/director_files.h"
 #include "programs/window_size_option.h"
+#include "view/render_size.h"
 #include "view/show_variables.h"
 
 #include <algorithm>
@@ -45,13 +47,18 @@
 namespace {
 
 const char* const kUsage =
-    "usage: vesmarika-director [--size WxH] [--editor HOST:PORT] [--resources DIR] [--export-editor FILE]";
+    "usage: vesmarika-director [--size WxH] [--render auto|WxH|SCALE] [--fps N] [--editor HOST:PORT]\n"
+    "                          [--resources DIR] [--export-editor FILE]";
 
 const char* const kHelp =
     "Plays the show in a window for directing it: a transport, a sync editor link, and the\n"
     "track texts and shaders reloaded as they are saved.\n"
     "\n"
-    "  --size WxH            window and render size (default 1280x720)\n"
+    "  --size WxH            window size (default 1280x720); the picture fills it with its\n"
+    "                        16:9 aspect kept\n"
+    "  --render auto|WxH|SCALE  the render size: chosen to hold the frame rate (default),\n"
+    "                        fixed, or a share 0.05 to 4 of the picture's size in the window\n"
+    "  --fps N               the frame rate auto holds (1 to 240, default 30)\n"
     "  --editor HOST:PORT    the sync editor to connect to (default localhost:1338); tried\n"
     "                        once a second while none answers\n"
     "  --resources DIR       the resources folder whose tracks/*.txt and shaders/*.glsl are\n"
@@ -82,6 +89,7 @@ enum VirtualKey {
 struct Options {
     int width = 1280;
     int height = 720;
+    ShowSettings frameSize{.mode = kWindowed};
     std::string editorHost = "localhost";
     int editorPort = 1338;
     std::string resources = SOURCE_RESOURCES_DIR;
@@ -122,6 +130,10 @@ Options parseArguments(int argc, char** argv) {
         const char* value = argv[++i];
         if (!std::strcmp(option, "--size")) {
             if (!parseWindowSize(value, &o.width, &o.height)) usageError(kWindowSizeProblem, value);
+        } else if (!std::strcmp(option, "--render")) {
+            if (!parseRenderSetting(value, &o.frameSize)) usageError("not auto, a size WxH or a scale 0.05 to 4: ", value);
+        } else if (!std::strcmp(option, "--fps")) {
+            if (!parseFramesPerSecond(value, &o.frameSize)) usageError("not a frame rate 1 to 240: ", value);
         } else if (!std::strcmp(option, "--editor")) {
             const char* colon = std::strrchr(value, ':');
             char* end = nullptr;
@@ -279,9 +291,9 @@ void drawStatus(double frameMs) {
     if (!g_statusFont.available) return;
     char line[256];
     const double row = g_transport.clock * kSyncRowsPerSecond;
-    int length = std::snprintf(line, sizeof line, "%.2f s  row %d  scene %d  cam %d  %.0f ms",
+    int length = std::snprintf(line, sizeof line, "%.2f s  row %d  scene %d  cam %d  %.0f ms  %dx%d",
                                g_transport.clock, int(row), int(showVariables.sceneIndex),
-                               int(showVariables.cameraIndex), frameMs);
+                               int(showVariables.cameraIndex), frameMs, renderWidth, renderHeight);
     if (g_transport.paused) length += std::snprintf(line + length, sizeof line - size_t(length), "  paused");
     if (g_transport.looping)
         length += std::snprintf(line + length, sizeof line - size_t(length), "  loop %d-%d", g_transport.loopStart,
@@ -340,7 +352,11 @@ int main(int argc, char** argv) {
     runModuleInitialisers();
     recordProgramBuilds(true);
     // Both show clocks read the transport's clock, which follows the music.
-    startUpHost(HostSetup{.width = o.width, .height = o.height, .mode = kWindowed, .virtualClock = &g_transport.clock});
+    startUpHost(HostSetup{.width = o.width,
+                          .height = o.height,
+                          .mode = kWindowed,
+                          .virtualClock = &g_transport.clock,
+                          .frameSize = &o.frameSize});
     recordProgramBuilds(false);
     plat_show_cursor(true);
     if (!compileFontLists(&g_statusFont, "DejaVu Sans Mono", std::max(10, windowHeight / 40)))

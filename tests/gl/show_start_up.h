@@ -17,7 +17,7 @@ inline void startUpShowForTest(int width, int height) {
     captureConsole([] {
         runModuleInitialisers();
         initSync();
-        initShow();
+        initShow(width, height);
     });
     syncPlaybackFlag = 1;
 }
