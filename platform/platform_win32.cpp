@@ -90,29 +90,39 @@ std::string narrow(const wchar_t* text) {
     return utf8;
 }
 
-// ---- Console: QuickEdit off while the show runs ----
+// ---- Console: QuickEdit off and UTF-8 output while the show runs ----
 
 // With QuickEdit on (the console's default) a click into the console starts a selection,
 // and the show's next write to it blocks until the selection ends: the picture freezes.
-struct ConsoleInput {
-    HANDLE handle = nullptr;
-    DWORD mode = 0;
+// The show's text is UTF-8 (paths in any script); the console's code page is the
+// console's own, shared with the command prompt it came from, so both are put back.
+struct ConsoleState {
+    HANDLE input = nullptr;
+    DWORD inputMode = 0;
+    UINT outputCodePage = 0;
     bool changed = false;
 };
-ConsoleInput g_console;
+ConsoleState g_console;
 
-void switchQuickEditOff() {
+void prepareConsole() {
+    if (g_console.changed) return;
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
-    if (g_console.changed || input == nullptr || input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode))
-        return;
-    if (!SetConsoleMode(input, (mode | ENABLE_EXTENDED_FLAGS) & ~DWORD(ENABLE_QUICK_EDIT_MODE))) return;
-    g_console = {input, mode, true};
+    if (input != nullptr && input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode) &&
+        SetConsoleMode(input, (mode | ENABLE_EXTENDED_FLAGS) & ~DWORD(ENABLE_QUICK_EDIT_MODE))) {
+        g_console.input = input;
+        g_console.inputMode = mode;
+    }
+    g_console.outputCodePage = GetConsoleOutputCP();
+    if (g_console.outputCodePage != 0) SetConsoleOutputCP(CP_UTF8);
+    g_console.changed = true;
 }
 
-void restoreConsoleInput() {
-    if (g_console.changed) SetConsoleMode(g_console.handle, g_console.mode);
-    g_console.changed = false;
+void restoreConsole() {
+    if (!g_console.changed) return;
+    if (g_console.input) SetConsoleMode(g_console.input, g_console.inputMode);
+    if (g_console.outputCodePage != 0) SetConsoleOutputCP(g_console.outputCodePage);
+    g_console = ConsoleState{};
 }
 
 // ---- The display mode ----
@@ -158,7 +168,7 @@ void followActivation(HWND window, bool active) {
 // process ends at once with 0, the display and the console as they were.
 [[noreturn]] void endDuringStartUp() {
     restoreDisplayMode();
-    restoreConsoleInput();
+    restoreConsole();
     SetThreadExecutionState(ES_CONTINUOUS);
     static const char kLine[] = "Start-up ended by the user.\r\n";
     plat_write_error(kLine, sizeof(kLine) - 1);
@@ -395,7 +405,7 @@ bool isConsole(HANDLE handle) {
 
 bool plat_open_window(int width, int height, bool fullScreen, const char* title) {
     InitializeCriticalSection(&g_input.lock);
-    switchQuickEditOff();
+    prepareConsole();
     registerWindowClass();
     // A throw-away window with a legacy context: the only way to reach the ARB entry points.
     HWND temporary = CreateWindowExA(WS_EX_APPWINDOW, kClassName, "temp", WS_BORDER | WS_SYSMENU | WS_MINIMIZEBOX,
@@ -476,7 +486,7 @@ void plat_close_window() {
     if (g_window.deviceContext) ReleaseDC(g_window.window, g_window.deviceContext);
     destroyWindowOnItsThread();
     UnregisterClassA(kClassName, moduleHandle());
-    restoreConsoleInput();
+    restoreConsole();
     g_window.window = nullptr;
     g_window.deviceContext = nullptr;
     g_window.context = nullptr;
@@ -506,16 +516,16 @@ void plat_set_console_colour(int attributes) {
 }
 
 void plat_message_box(const char* caption, const char* text) {
-    // The box must not open behind a full-screen show window in a changed display mode.
+    // The box comes in the desktop's own mode, above the show's window (which is not
+    // topmost), and takes the foreground from it.
     restoreDisplayMode();
-    if (g_window.window) ShowWindow(g_window.window, SW_MINIMIZE);
     MessageBoxA(nullptr, text, caption, MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
 }
 
 void plat_exit(int code) {
     std::fflush(nullptr);
     restoreDisplayMode();
-    restoreConsoleInput();
+    restoreConsole();
     ExitProcess(UINT(code));
 }
 
