@@ -5,7 +5,8 @@
 # 0.74 of the height, centred, the full width). The screenshot is kept as
 # wine_refused_mode.png in the working folder. Escape then ends the show with 0.
 # Usage: refused_mode_under_wine.sh vesmarika.exe  (needs Xvfb, xdotool and ImageMagick;
-#        starts its own 1920 x 1080 Xvfb on the first free display from :160)
+#        starts its own 1920 x 1080 Xvfb on the first free display from :160, or from
+#        :$VESMARIKA_XVFB_FIRST)
 set -u
 show=$1
 source "$(dirname "$0")/wine_env.sh"
@@ -16,7 +17,8 @@ cleanup() { [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null; rm -f "$log"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "--- log:"; cat -A "$log" | grep -v "^FBO" | head -40; exit 1; }
 
-for n in $(seq 160 190); do
+first=${VESMARIKA_XVFB_FIRST:-160}
+for n in $(seq "$first" $((first + 30))); do
   [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
   Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
@@ -24,8 +26,11 @@ for n in $(seq 160 190); do
   [[ -e /tmp/.X11-unix/X$n ]] && { export DISPLAY=":$n"; break; }
   kill "$xvfb_pid" 2>/dev/null; xvfb_pid=""
 done
-[[ -n $xvfb_pid ]] || fail "no Xvfb could be started on :160 to :190"
+[[ -n $xvfb_pid ]] || fail "no Xvfb could be started on :$first to :$((first + 30))"
 
+# Wine takes the display's modes from the first display its session met: wait until the
+# prefix's Wine session (of another test, on another display) is gone.
+"${wine%/*}/wineserver" -w
 "$wine" "$show" 2>"$log" &
 pid=$!
 window=""
