@@ -404,7 +404,13 @@ bool isConsole(HANDLE handle) {
 }  // namespace
 
 bool plat_open_window(int width, int height, bool fullScreen, const char* title) {
-    InitializeCriticalSection(&g_input.lock);
+    static const bool lockReady = (InitializeCriticalSection(&g_input.lock), true);
+    (void)lockReady;
+    EnterCriticalSection(&g_input.lock);
+    std::memset(g_input.keys, 0, sizeof(g_input.keys));
+    g_input.quit = false;
+    g_input.framesRunning = false;
+    LeaveCriticalSection(&g_input.lock);
     prepareConsole();
     registerWindowClass();
     // A throw-away window with a legacy context: the only way to reach the ARB entry points.
