@@ -18,7 +18,7 @@ TEST(PlatformFont, TheFaceIsOpenedAtTheWeightAskedFor) {
     } cases[] = {
 #ifdef _WIN32
         {"No Such Face Anywhere", 100, "DejaVu Sans Light", 100, 200},
-        {"No Such Face Anywhere", 700, "DejaVu Sans Light", 100, 200},
+        {"No Such Face Anywhere", 700, "DejaVu Sans Light", 700, 700},  // emboldened by GDI
         {"DejaVu Sans Light", 100, "DejaVu Sans Light", 100, 200},
 #else
         {"DejaVu Sans", 100, "DejaVu Sans", 100, 200},
