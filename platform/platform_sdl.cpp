@@ -25,6 +25,7 @@ bool g_debugContext = false;
 bool g_headless = false;
 std::string g_lastError;
 std::string g_commandLine;
+std::string g_openedPath;
 
 struct PlatAudio {
     SDL_AudioDeviceID device = 0;
@@ -309,6 +310,11 @@ void plat_audio_play(const float* interleavedStereo, int64_t frames) {
 
 bool plat_audio_position_samples(int64_t* samples) {
     if (g_audio.device == 0) return false;
+    // SDL stops a device that went away (unplugged, the sound server gone) for good.
+    if (SDL_GetAudioDeviceStatus(g_audio.device) == SDL_AUDIO_STOPPED) {
+        g_lastError = "SDL stopped the audio device";
+        return false;
+    }
     // The device takes whole blocks; between two callbacks the position is carried on
     // by the clock (at most one block), so the picture moves smoothly.
     const int64_t consumed = g_audio.consumed.load(std::memory_order_acquire);
@@ -389,11 +395,14 @@ const char* plat_executable_dir() {
 bool plat_read_file(const char* path, void* buffer, size_t capacity, size_t* bytesRead) {
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return false;
+    g_openedPath = path;
     const size_t n = std::fread(buffer, 1, capacity, file);
     std::fclose(file);
     if (bytesRead) *bytesRead = n;
     return true;
 }
+
+const char* plat_opened_path() { return g_openedPath.c_str(); }
 
 void plat_set_command_line(int argc, char** argv) {
     g_commandLine.clear();
