@@ -199,13 +199,23 @@ void* plat_gl_library_proc(const char* name) {
     return library ? reinterpret_cast<void*>(GetProcAddress(library, name)) : nullptr;
 }
 
+// keys[VK_SHIFT] for a key pressed while Shift is held, as plat_pump promises (the
+// director's Shift+Left steps a beat). The key state read is the one of the message being
+// handled, not of the moment of the call.
+static void noteShiftHeld(uint8_t keys[256]) {
+    if (GetKeyState(VK_SHIFT) & 0x8000) keys[VK_SHIFT] = 1;
+}
+
 void plat_pump(bool* quit, uint8_t keys[256]) {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
         if (message.message == WM_QUIT) *quit = true;
-        else if (message.message == WM_KEYDOWN) keys[message.wParam & 0xFF] = 1;
+        else if (message.message == WM_KEYDOWN) {
+            keys[message.wParam & 0xFF] = 1;
+            noteShiftHeld(keys);
+        }
     }
 }
 
