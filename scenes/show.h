@@ -20,44 +20,11 @@
 //                     drawScene runs it after the prepare callback; so does a step of the
 //                     history without drawing.
 //
-// The show's history without drawing: the wires and the flock carry their state from frame
-// to frame, so a frame's picture depends on every frame before it. At F frames a second
-// the show's frame k comes at music time showFrameTime(k, F) = k / F; a capture or a seek
-// steps the frames before the one it wants exactly as the show steps them (the tracks at
-// the frame's time, the frame clocks, the simulations of the scene the frame would draw:
-// scene_idx's, or the override), and draws only the frames it wants. A frame's pixels then
-// depend only on its time and F.
-//   showFrameTime(k, F)  k / F, the music time of frame k.
-//   showFramesBefore(t, F)  how many frames come before music time t (finite): the first
-//                     k with showFrameTime(k, F) >= t.
 //   stepSimulations(t)  one frame at music time t without drawing it: the sync update at t,
-//                     the frame clocks (realTime = t), simulateScene of the frame's scene.
-//   startSimulationHistory(F, checkpoints)  the simulations as they are now (right
-//                     after start-up) become the state before frame 0 of a history at F
-//                     frames a second, and are kept, so that a later seek can go back to
-//                     them. Makes the GPU copies of every state it will keep at once: the
-//                     start, the latest seek, and `checkpoints` checkpoints (at most
-//                     kMostCheckpoints; each as big as the simulations' state, 4.3 MB).
-//   seekSimulations(t)  brings the simulations to where the history has them just before
-//                     its frame at music time t: after every frame showFrameTime(k, F) < t,
-//                     stepped in order. Call it before each frame drawn (the sync update at
-//                     t, renderScene): the frame drawn at a time on the grid is the
-//                     history's own and counts as stepped; a frame off the grid, a time
-//                     repeated or one earlier than the frames stepped sends the next seek
-//                     back to the latest state kept not after t, from where it steps
-//                     again: the one kept at the latest seek, a checkpoint, or the start.
-//                     Checkpoints are the state after every kCheckpointSeconds of frames,
-//                     kept as the history first steps past them, so a seek back within
-//                     them steps at most that long. Before
-//                     startSimulationHistory it does nothing.
-//   leaveSimulationHistory()  the frames drawn from now on until the next seek are not
-//                     the history's (a window playing at the pace its frames come, each
-//                     stepping the simulations by its own time step): the next seek goes
-//                     back to a kept state instead of stepping on from them.
-//   forgetSimulationHistoryFrom(t)  the frames from music time t on are no longer what
-//                     the history stepped (their tracks or programs changed): the states
-//                     kept after them are dropped, and the next seek past t steps again
-//                     from an earlier one.
+//                     the frame clocks (realTime = t), simulateScene of the frame's scene
+//                     (scene_idx's, or the override). The simulation history's step.
+//   showClockState(), setShowClockState(c)  the show clock that gives each frame its
+//                     time step: read and set back with the simulations' state.
 //   warmUpScenes()    draws every scene and the post chain once into a one-pixel scissor
 //                     box (start-up, after initShow): the software rasteriser compiles a
 //                     program, for the targets it draws into, at its first draw, so the
@@ -99,9 +66,6 @@
 constexpr int kSceneCount = 8;
 constexpr float kLetterbox = 0.74f;
 constexpr float kMaxShowDelta = 0.1f;
-constexpr double kHistoryFramesPerSecond = 30;  // the capture's and the director's history
-constexpr double kCheckpointSeconds = 5;
-constexpr int kMostCheckpoints = 720;  // an hour of show
 
 struct FrameTimings {
     double sceneMs;
@@ -120,13 +84,9 @@ void startUpFrame(int width, int height);
 void renderScene(float realTime);
 void drawScene(const Scene& scene);
 void simulateScene(const Scene& scene);
-double showFrameTime(int64_t frame, double framesPerSecond);
-int64_t showFramesBefore(double time, double framesPerSecond);
 void stepSimulations(double musicTime);
-void startSimulationHistory(double framesPerSecond, int checkpoints);
-void seekSimulations(double time);
-void leaveSimulationHistory();
-void forgetSimulationHistoryFrom(double time);
+ShowClock showClockState();
+void setShowClockState(const ShowClock& clock);
 void warmUpScenes();
 void setFrameTimings(FrameTimings* timings);
 Scene* selectScene(float sceneIndex);

@@ -1,7 +1,7 @@
 // Fuzzes the track-text parser, which the director runs on files while they are being
 // edited: the input is one text. A text that parses must write back (over its own lines)
 // into a text that parses to the very same keys and track file bytes.
-#include "tools/generators/track_text.h"
+#include "sync/track_text.h"
 
 #include <cstddef>
 #include <cstdint>

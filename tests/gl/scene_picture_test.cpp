@@ -14,6 +14,7 @@
 // to rewrite the references, and look at them. A new scene adds its rows to kRows.
 #include "post/post_pass.h"
 #include "scenes/show.h"
+#include "scenes/simulation_history.h"
 #include "show_start_up.h"
 #include "sync/sync.h"
 #include "terrain_harness.h"

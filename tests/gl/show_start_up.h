@@ -3,7 +3,7 @@
 // module initialisers, the sync tracks (playing, so updateSyncVariables reads them) and
 // initShow. Once per test process.
 #pragma once
-#include "app/module_initialisers.h"
+#include "host/module_initialisers.h"
 #include "gl_test_context.h"
 #include "runtime/runtime.h"
 #include "scenes/show.h"

@@ -4,6 +4,7 @@
 // stepping the history from the show's start draws. The show at 32x18, a history of 4
 // frames a second, checkpoints every 5 s.
 #include "scenes/show.h"
+#include "scenes/simulation_history.h"
 #include "show_start_up.h"
 #include "sync/sync.h"
 

@@ -4,8 +4,8 @@
 // folder watch that notices a save.
 #include "tests/capture_stderr.h"
 #include "tests/unit/sync_test_files.h"
-#include "tools/generators/track_text.h"
-#include "tools/programs/director_files.h"
+#include "sync/track_text.h"
+#include "programs/director_files.h"
 
 #include <gtest/gtest.h>
 

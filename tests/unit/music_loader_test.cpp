@@ -3,7 +3,7 @@
 #include "music/module_loader.h"
 #include "music/song_source.h"
 #include "music_test_support.h"
-#include "xm_test_writer.h"
+#include "tools/generators/xm_song_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "music/module.h"
 #include "music/module_loader.h"
 #include "music/sequencer.h"
-#include "xm_test_writer.h"
+#include "tools/generators/xm_song_writer.h"
 #include "capture_stderr.h"
 
 #include <gtest/gtest.h>

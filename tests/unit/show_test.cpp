@@ -2,6 +2,7 @@
 // scene registry's rows.
 #include "scenes/scene_registry.h"
 #include "scenes/show.h"
+#include "scenes/simulation_history.h"
 #include "capture_stderr.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // sync_test_files.h: a small in-memory file table for the sync tests, standing in for the
 // embedded table, with a count of lookups per name.
 #pragma once
-#include "tools/generators/track_text.h"
+#include "sync/track_text.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
 // The track compiler's text format: keys, comments and the bytes of the track file, and
 // the rejection of malformed lines with the file and line named.
-#include "tools/generators/track_text.h"
+#include "sync/track_text.h"
 
 #include <gtest/gtest.h>
 

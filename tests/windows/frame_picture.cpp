@@ -8,7 +8,7 @@
 //   vesmarika_frame_picture compare A.ppm B.ppm  prints how far B lies from A; exit 0
 //       within the thumbnail tolerance of the picture tests, 1 beyond it, when A is dark
 //       (two dark pictures prove nothing) or when a file cannot be read
-#include "app/module_initialisers.h"
+#include "host/module_initialisers.h"
 #include "gpu/window.h"
 #include "picture_difference.h"
 #include "window_rgb.h"

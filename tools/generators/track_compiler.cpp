@@ -5,7 +5,7 @@
 // The text format is described in track_text.h. A malformed text prints
 // "<IN.txt>:<line>: <what is wrong>" and exits 1 without writing OUT.track.
 #include "tools/generators/generator_files.h"
-#include "tools/generators/track_text.h"
+#include "sync/track_text.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // instruments of one looped 16-bit sample each (a few harmonics, 8,000 to 20,000 values),
 // volume envelopes with sustain, a note on every channel every 8 rows, vibrato on some.
 #pragma once
-#include "tests/unit/xm_test_writer.h"
+#include "tools/generators/xm_song_writer.h"
 
 #include <cmath>
 

@@ -12,7 +12,7 @@
 // the wall time it prints the process's CPU time over the same span, the rasteriser's
 // threads included: on a machine shared with other work the CPU time moves much less
 // than the wall time, so it is the steadier figure to compare two builds by.
-#include "app/module_initialisers.h"
+#include "host/module_initialisers.h"
 #include "gpu/program.h"
 #include "gpu/window.h"
 #include "passes/mesh.h"

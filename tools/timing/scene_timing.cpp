@@ -11,8 +11,8 @@
 // machine is shared: quote medians and allow a factor of two.
 //
 //   usage: vesmarika-scene-timing --scene N [--size WxH] [--time T] [--frames N]
-#include "app/module_initialisers.h"
-#include "app/show_main.h"
+#include "host/module_initialisers.h"
+#include "host/host.h"
 #include "passes/wires.h"
 #include "platform/gl.h"
 #include "runtime/console.h"
@@ -62,10 +62,10 @@ int main(int argc, char** argv) {
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     static double clock = seconds;
-    setVirtualClock(&clock);
     initConsoleStreams();
     runModuleInitialisers();
-    const Cost startUp = measure([&] { startUpProgram(width, height, kWindowed); });
+    const HostSetup setup{.width = width, .height = height, .mode = kWindowed, .virtualClock = &clock};
+    const Cost startUp = measure([&] { startUpHost(setup); });
     overrideScene(scene);
 
     Scene& shown = *sceneTable[scene];

@@ -11,10 +11,10 @@
 // The music position is the show's clock, as in the show: seeking and pausing move the
 // music, and the tracks and the picture follow it. While it plays, each frame steps the
 // wires and the flock by its own time step, as the show does; after a seek they hold the
-// state the show's history has at that time (scenes/show.h), so a paused frame looks as
+// state the show's history has at that time (scenes/simulation_history.h), so a paused frame looks as
 // it will in the show.
-#include "app/module_initialisers.h"
-#include "app/show_main.h"
+#include "host/module_initialisers.h"
+#include "host/host.h"
 #include "gpu/program.h"
 #include "gpu/window.h"
 #include "music/song_player.h"
@@ -24,10 +24,11 @@
 #include "resources/embedded.h"
 #include "runtime/console.h"
 #include "scenes/show.h"
+#include "scenes/simulation_history.h"
 #include "sync/editor_link.h"
 #include "sync/sync.h"
-#include "tools/programs/director_files.h"
-#include "tools/programs/window_size_option.h"
+#include "programs/director_files.h"
+#include "programs/window_size_option.h"
 #include "view/show_variables.h"
 
 #include <algorithm>
@@ -336,11 +337,10 @@ int main(int argc, char** argv) {
     if (o.exportEditor) return exportEditorDocument(o);
     g_resources = o.resources;
 
-    // Both show clocks read the transport's clock, which follows the music.
-    setVirtualClock(&g_transport.clock);
     runModuleInitialisers();
     recordProgramBuilds(true);
-    startUpProgram(o.width, o.height, kWindowed);
+    // Both show clocks read the transport's clock, which follows the music.
+    startUpHost(HostSetup{.width = o.width, .height = o.height, .mode = kWindowed, .virtualClock = &g_transport.clock});
     recordProgramBuilds(false);
     plat_show_cursor(true);
     if (!compileFontLists(&g_statusFont, "DejaVu Sans Mono", std::max(10, windowHeight / 40)))
@@ -378,14 +378,14 @@ int main(int argc, char** argv) {
         renderFrame();
         if (!editorConnected(&g_link)) handleKeys();
         drawStatus(frameMs);
-        swapBuffers();
-    } while (frameLoopRunning);
+        presentFrame();
+    } while (hostRunning());
     closeEditorLink(&g_link);
     if (frameTimes.size() > 1) {
         std::sort(frameTimes.begin() + 1, frameTimes.end());  // the first frame waited for start-up
         std::fprintf(stderr, "director: %zu frames, median frame time %.1f ms\n", frameTimes.size() - 1,
                      double(frameTimes[1 + (frameTimes.size() - 1) / 2]));
     }
-    shutDownProgram();
+    shutDownHost();
     return 0;
 }

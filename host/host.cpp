@@ -1,4 +1,4 @@
-#include "app/show_main.h"
+#include "host/host.h"
 
 #include "gpu/window.h"
 #include "music/song_player.h"
@@ -10,12 +10,11 @@
 #include "scenes/show.h"
 #include "sync/sync.h"
 
-bool frameLoopRunning = false;
-int64_t timeBaseFrequency = 1;
-int64_t timeBaseStart = 0;
-
 namespace {
 
+bool g_running = false;  // cleared by the end conditions and by the quit message
+int64_t g_timeBaseFrequency = 1;
+int64_t g_timeBaseStart = 0;
 uint8_t g_keyPressed[256];
 const double* g_virtualClock = nullptr;
 
@@ -30,11 +29,18 @@ void printTextReport() {
     printMessage("%s", copyEmbeddedText("greetings.txt", nullptr));
 }
 
+void pumpMessages() {
+    for (uint8_t& key : g_keyPressed) key = 0;
+    bool quit = false;
+    plat_pump(&quit, g_keyPressed);
+    if (quit) g_running = false;
+}
+
 }  // namespace
 
 double elapsedSeconds() {
     if (g_virtualClock) return *g_virtualClock;
-    return double(plat_counter() - timeBaseStart) / double(timeBaseFrequency);
+    return double(plat_counter() - g_timeBaseStart) / double(g_timeBaseFrequency);
 }
 
 double musicSeconds() {
@@ -42,35 +48,27 @@ double musicSeconds() {
     return songPositionSeconds();
 }
 
-void setVirtualClock(const double* seconds) { g_virtualClock = seconds; }
-
-const double* virtualClock() { return g_virtualClock; }
-
-void pumpMessages() {
-    for (uint8_t& key : g_keyPressed) key = 0;
-    bool quit = false;
-    plat_pump(&quit, g_keyPressed);
-    if (quit) frameLoopRunning = false;
-}
-
 int keyPressed(int virtualKey) { return g_keyPressed[virtualKey & 0xFF]; }
 
-void swapBuffers() { plat_swap(); }
+void presentFrame() { plat_swap(); }
 
-void startUpProgram(int width, int height, WindowMode mode) {
+bool hostRunning() { return g_running; }
+
+void startUpHost(const HostSetup& setup) {
+    g_virtualClock = setup.virtualClock;
     printMessage("m i r v o.%d", 1);
     printMessage("demo: %s\n", "VESMARIKA");
     plat_set_truncating_conversions();
 
     // The time base and the random seed are taken as the window is opened; a virtual
     // clock makes the seed fixed too, so a capture repeats exactly.
-    timeBaseFrequency = plat_counter_frequency();
-    timeBaseStart = plat_counter();
-    setRandomSeed(g_virtualClock ? 0 : uint32_t(timeBaseStart));
-    showWindow = createWindow(width, height, mode);
+    g_timeBaseFrequency = plat_counter_frequency();
+    g_timeBaseStart = plat_counter();
+    setRandomSeed(g_virtualClock ? 0 : uint32_t(g_timeBaseStart));
+    showWindow = createWindow(setup.width, setup.height, setup.mode);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    swapBuffers();
-    frameLoopRunning = true;
+    presentFrame();
+    g_running = true;
 
     plat_show_cursor(false);
     printTextReport();
@@ -89,31 +87,14 @@ void startUpProgram(int width, int height, WindowMode mode) {
 
 void renderFrame() {
     const double realTime = elapsedSeconds();
-    if (realTime > kShowLengthSeconds) frameLoopRunning = false;
+    if (realTime > kShowLengthSeconds) g_running = false;
     pumpMessages();
     updateSyncVariables(musicSeconds());
     renderScene(float(realTime));
-    if (keyPressed(kVirtualKeyEscape)) frameLoopRunning = false;
+    if (keyPressed(kVirtualKeyEscape)) g_running = false;
 }
 
-void runFrame() {
-    renderFrame();
-    swapBuffers();
-}
-
-void shutDownProgram() {
+void shutDownHost() {
     shutdownSync();
     system_cleanup();
-}
-
-int showMain(int argc, char** argv) {
-    // Arguments are split but change nothing: the show always runs the same way.
-    (void)argc;
-    (void)argv;
-    startUpProgram(kShowWidth, kShowHeight, kFullScreen);
-    do {
-        runFrame();
-    } while (frameLoopRunning);
-    shutDownProgram();
-    return 0;
 }

@@ -1,7 +1,8 @@
 // The show's entry: split the command line, prepare the console streams, run the module
-// initialisers, run the main routine and exit with its result.
-#include "app/module_initialisers.h"
-#include "app/show_main.h"
+// initialisers, then the show itself: 1280 x 720 full screen on the audio device's clock,
+// frames until its end, Escape or the window's close, and shutdown.
+#include "host/host.h"
+#include "host/module_initialisers.h"
 #include "platform/platform.h"
 #include "runtime/command_line.h"
 #include "runtime/console.h"
@@ -15,14 +16,18 @@ int main(int argc, char** argv) {
     const size_t length = std::strlen(line);
     char* copy = static_cast<char*>(memAlloc(length + 1));
     char* arguments[kMaxArguments + 1] = {};
-    int count = 0;
     if (copy) {
         memCopy(copy, line, length + 1);
-        count = splitCommandLine(copy, arguments);
+        splitCommandLine(copy, arguments);  // split, but the arguments change nothing
     }
     initConsoleStreams();
     runModuleInitialisers();
-    const int result = showMain(count, arguments);
+    startUpHost(HostSetup{});
+    do {
+        renderFrame();
+        presentFrame();
+    } while (hostRunning());
+    shutDownHost();
     memFree(copy);
-    plat_exit(result);
+    plat_exit(0);
 }

@@ -1,4 +1,4 @@
-#include "tools/programs/frame_writer.h"
+#include "programs/frame_writer.h"
 
 #include <png.h>
 

@@ -1,7 +1,7 @@
-#include "tools/programs/director_files.h"
+#include "programs/director_files.h"
 
 #include "runtime/console.h"
-#include "tools/generators/track_text.h"
+#include "sync/track_text.h"
 
 #include <cstdio>
 #include <cstring>

@@ -7,18 +7,19 @@
 // the capture size, which sizes every render target: small captures are cheap.
 // Simulated content (wires, flocks) is where the show has it: before each captured frame
 // the show's frames at the capture's rate are stepped without drawing, from the start
-// (scenes/show.h, seekSimulations), so a frame's pixels depend only on its time and the
-// rate, and a range renders exactly the frames a whole run would.
-#include "app/module_initialisers.h"
-#include "app/show_main.h"
+// (scenes/simulation_history.h, seekSimulations), so a frame's pixels depend only on its
+// time and the rate, and a range renders exactly the frames a whole run would.
+#include "host/module_initialisers.h"
+#include "host/host.h"
 #include "gpu/window.h"
 #include "music/song_player.h"
 #include "music/wav_writer.h"
 #include "platform/gl.h"
 #include "runtime/console.h"
 #include "scenes/show.h"
-#include "tools/programs/frame_writer.h"
-#include "tools/programs/window_size_option.h"
+#include "scenes/simulation_history.h"
+#include "programs/frame_writer.h"
+#include "programs/window_size_option.h"
 #include "view/camera.h"
 
 #include <algorithm>
@@ -229,11 +230,10 @@ int startUp(Capture* c) {
     // The capture never plays sound; the show's clock is the virtual one.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     captureClock = 0;
-    setVirtualClock(&captureClock);
     initConsoleStreams();
     runModuleInitialisers();
     if (o.glDebug) reportGlErrors();
-    startUpProgram(o.width, o.height, kWindowed);
+    startUpHost(HostSetup{.width = o.width, .height = o.height, .mode = kWindowed, .virtualClock = &captureClock});
     overrideScene(o.scene);
     if (windowWidth != o.width || windowHeight != o.height) {
         std::fprintf(stderr, "vesmarika-capture: the window came out %dx%d instead of %dx%d\n", windowWidth,
@@ -282,7 +282,7 @@ void renderCapturedFrame(Capture* c, size_t i, CapturedFrame* frame) {
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, frame->pixels.data());
-    swapBuffers();
+    presentFrame();
 }
 
 // The medians, the last frames written, the GL error count and the show's shutdown.
@@ -293,7 +293,7 @@ int finish(Capture* c) {
                     median(c->sceneMs), median(c->postMs));
     const bool written = finishFrameWriter(&c->writer);
     if (o.glDebug) printMessage("GL errors: %d", glErrorsReported());
-    shutDownProgram();
+    shutDownHost();
     return written ? 0 : 1;
 }
 

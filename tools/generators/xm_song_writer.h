@@ -1,4 +1,4 @@
-// xm_test_writer.h: builds small song containers ("song.bin" layout) for the music tests.
+// xm_song_writer.h: builds small song containers ("song.bin" layout) for the music tests.
 //
 //   XmSong song; song.channels = 2; song.patterns.push_back(XmPattern(4, 2)); ...
 //   std::vector<uint8_t> bytes = writeSong(song);   // H byte, bank ranges, XM module

@@ -1,4 +1,4 @@
-#include "app/module_initialisers.h"
+#include "host/module_initialisers.h"
 
 #include "passes/text_overlay.h"
 #include "view/camera.h"

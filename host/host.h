@@ -1,0 +1,52 @@
+// host.h: one run of the show for a program: start-up with a clock source, one frame at a
+// time, shutdown. The show, the capture, the director and the timing tools are thin mains
+// over these calls; what differs between them is the window and where the clocks come from.
+//
+//   HostSetup             the window (size and mode) and the clock source. With a null
+//                         `virtualClock` the show's own clocks run: the music clock is the
+//                         audio device's playback position (songPositionSeconds), real time
+//                         the performance counter since the window opened. Otherwise both
+//                         read *virtualClock (the capture's frame time, the director's
+//                         transport), and the random generator starts from seed 0, so a run
+//                         repeats exactly.
+//   startUpHost(setup)    the whole start-up: banner, window, song, sync, the show's
+//                         initShow and warm-up, then playback. The show itself starts
+//                         1280 x 720 full screen (kShowWidth, kShowHeight, kFullScreen).
+//   renderFrame()         one frame without presenting it: reads the two clocks once, end
+//                         check, message pump, sync update (music clock), scene and post
+//                         chain (real time).
+//   presentFrame()        shows the frame rendered (buffer swap).
+//   hostRunning()         true until the show's end (kShowLengthSeconds of real time),
+//                         Escape or the window's close was seen by a frame.
+//   shutDownHost()        closes the sync device and the window.
+//   elapsedSeconds()      the real-time clock: seconds since the window was created, or
+//                         the virtual clock.
+//   musicSeconds()        the music clock: the audio device's position, or the virtual clock.
+//   keyPressed(vk)        the 256-entry key table of the latest pump (Windows virtual-key
+//                         codes).
+//
+// Main thread only: the GL context is current on the thread that started the host.
+#pragma once
+#include "gpu/window.h"
+
+constexpr double kShowLengthSeconds = 336.0;
+constexpr int kVirtualKeyEscape = 27;
+constexpr int kShowWidth = 1280;
+constexpr int kShowHeight = 720;
+
+struct HostSetup {
+    int width = kShowWidth;
+    int height = kShowHeight;
+    WindowMode mode = kFullScreen;
+    const double* virtualClock = nullptr;  // null: the audio device and the performance counter
+};
+
+void startUpHost(const HostSetup& setup);
+void renderFrame();
+void presentFrame();
+bool hostRunning();
+void shutDownHost();
+
+double elapsedSeconds();
+double musicSeconds();
+int keyPressed(int virtualKey);
