@@ -58,7 +58,7 @@ const char* const kHelp =
     "  --editor-kind qt|c    what the editor reads besides rows: qt (the default) nothing\n"
     "                        else; c also keys, and a pause as the toggle it understands\n"
     "  --resources DIR       the resources folder whose tracks/*.txt and shaders/*.glsl are\n"
-    "                        read, watched and saved (default: the source tree's)\n"
+    "                        read, watched and saved (default: " SOURCE_RESOURCES_DIR ")\n"
     "  --export-editor FILE  write the tracks as a sync editor document and exit; an\n"
     "                        existing FILE is kept unless --force (which keeps its bookmarks)\n"
     "  --help                this text\n"
