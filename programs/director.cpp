@@ -56,7 +56,7 @@ const char* const kHelp =
     "  --editor HOST:PORT    the sync editor to connect to (default localhost:1338); tried\n"
     "                        once a second while none answers\n"
     "  --editor-kind qt|c    what the editor reads besides rows: qt (the default) nothing\n"
-    "                        else; c also keys, and a pause as the toggle it understands\n"
+    "                        else; c also a pause, as the toggle it understands\n"
     "  --resources DIR       the resources folder whose tracks/*.txt and shaders/*.glsl are\n"
     "                        read, watched and saved (default: " SOURCE_RESOURCES_DIR ")\n"
     "  --export-editor FILE  write the tracks as a sync editor document and exit; an\n"

@@ -400,22 +400,6 @@ void tellEditorPaused(EditorLink* link, bool paused) {
     if (queue(link, &toggle, 1)) link->editorPaused = paused;
 }
 
-bool sendEditorKey(EditorLink* link, int32_t index, const TrackKey& key) {
-    if (link->kind != kEditorKindC || !editorConnected(link) || index < 0 || index >= link->trackCount) return false;
-    uint32_t bits;
-    std::memcpy(&bits, &key.value, sizeof bits);
-    uint8_t bytes[14] = {kEditorSetKey};
-    for (int i = 0; i < 4; ++i) {
-        bytes[1 + i] = uint8_t(uint32_t(index) >> (24 - 8 * i));
-        bytes[5 + i] = uint8_t(uint32_t(key.row) >> (24 - 8 * i));
-        bytes[9 + i] = uint8_t(bits >> (24 - 8 * i));
-    }
-    bytes[13] = uint8_t(key.type);
-    if (!queue(link, bytes, sizeof bytes)) return false;
-    link->held[index] = 1;
-    return true;
-}
-
 void closeEditorLink(EditorLink* link) {
     plat_tcp_close(link->socket);
     link->socket = -1;

@@ -20,9 +20,10 @@
 // The two kinds of editor differ in what else they take from the show:
 //   kEditorKindQt  reads nothing but SET_ROW: any other byte is taken for a command, so
 //                  nothing else is ever sent (the editor drives the transport);
-//   kEditorKindC   also takes SET_KEY and DELETE_KEY; it reads PAUSE as the code byte
-//                  alone and toggles, so the show sends that byte only when the state the
-//                  editor last told differs from the one the show takes by itself.
+//   kEditorKindC   also takes SET_KEY and DELETE_KEY (the show sends none yet); it reads
+//                  PAUSE as the code byte alone and toggles, so the show sends that byte
+//                  only when the state the editor last told differs from the one the show
+//                  takes by itself.
 //
 // The editor's keys are the truth for a track it holds: the first command it sends for
 // a track replaces the show's keys of that track. An editor answers GET_TRACK with every
@@ -61,8 +62,6 @@
 //       for the track: its keys are the track's, and a save writes them.
 //   tellEditorPaused(&link, paused)  the show paused or played by itself (the end of the
 //       show): tells an editor that takes PAUSE, as it understands it.
-//   sendEditorKey(&link, index, key)  a key the show set itself, for an editor that takes
-//       keys: false (nothing sent) when the editor kind does not, or no link stands.
 //   closeEditorLink(&link)  closes the connection.
 #pragma once
 #include "platform/tcp.h"
@@ -142,5 +141,4 @@ void pollEditorLink(EditorLink* link, double nowSeconds);
 bool editorConnected(const EditorLink* link);
 bool editorHoldsTrack(const EditorLink* link, int32_t index);
 void tellEditorPaused(EditorLink* link, bool paused);
-bool sendEditorKey(EditorLink* link, int32_t index, const TrackKey& key);
 void closeEditorLink(EditorLink* link);

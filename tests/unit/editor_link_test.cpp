@@ -429,15 +429,15 @@ TEST_F(EditorLinkTest, TracksTheEditorHoldsNoKeysForAreNamedKeptAndNotSaved) {
 }
 
 // The Qt editor answers each GET_TRACK with PAUSE 1, SET_ROW and every key of the track, in
-// one segment, and reads nothing from the show but SET_ROW. The C editor takes keys, and
-// PAUSE as its code byte alone, which toggles it.
+// one segment, and reads nothing from the show but SET_ROW. The C editor takes PAUSE as
+// its code byte alone, which toggles it.
 TEST_F(EditorLinkTest, EachKindOfEditorIsSentOnlyWhatItReads) {
     const struct {
         EditorKind kind;
-        std::string pauseToPlay, playToPause, key;
+        std::string pauseToPlay, playToPause;
     } cases[] = {
-        {kEditorKindQt, "", "", ""},
-        {kEditorKindC, "\x04", "\x04", setKey(1, 24, 50.0f, kKeySmooth)},
+        {kEditorKindQt, "", ""},
+        {kEditorKindC, "\x04", "\x04"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.kind));
@@ -463,9 +463,7 @@ TEST_F(EditorLinkTest, EachKindOfEditorIsSentOnlyWhatItReads) {
         tellEditorPaused(&link, false);
         tellEditorPaused(&link, false);  // the second time it knows
         tellEditorPaused(&link, true);
-        EXPECT_EQ(sendEditorKey(&link, 1, {24, 50.0f, kKeySmooth}), !c.key.empty());
-        EXPECT_EQ(editorReads(c.pauseToPlay.size() + c.playToPause.size() + c.key.size()),
-                  c.pauseToPlay + c.playToPause + c.key);
+        EXPECT_EQ(editorReads(c.pauseToPlay.size() + c.playToPause.size()), c.pauseToPlay + c.playToPause);
         pollEditorLink(&link, 0);
         EXPECT_EQ(editorPending(), "");
     }
