@@ -368,6 +368,31 @@ TEST_F(EditorLinkTest, AGreetingNotAnsweredInTwoSecondsIsGivenUpSaidOnceAndTried
     connectEditor(6.0);  // an editor that answers is connected as before
 }
 
+TEST_F(EditorLinkTest, AConnectionNotMadeInTwoSecondsIsGivenUpSaidOnceAndTriedAgain) {
+    closeSocket(listener);
+    uint16_t port = 0;
+    listener = listenOnLoopback(&port, 0);  // never accepts: once its queue is full, connections hang
+    ASSERT_GE(listener, 0);
+    ASSERT_TRUE(openEditorLink(&link, "127.0.0.1", port, kind, syncDevice(), kHandlers));
+    int fillers[2];
+    for (int& filler : fillers) filler = plat_tcp_connect(link.address);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string log = captureStandardError([&] {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const double start = 3.0 * attempt;
+            pollEditorLink(&link, start);
+            EXPECT_EQ(link.state, kEditorConnecting);
+            pollEditorLink(&link, start + kEditorAnswerSeconds - 0.01);
+            EXPECT_EQ(link.state, kEditorConnecting);
+            pollEditorLink(&link, start + kEditorAnswerSeconds);
+            EXPECT_EQ(link.state, kEditorWaiting);
+        }
+    });
+    for (const int filler : fillers) plat_tcp_close(filler);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("no connection in time to 127.0.0.1:"), std::string::npos) << log;
+}
+
 TEST_F(EditorLinkTest, NobodyListeningIsSaidOnceAndTriedEverySecond) {
     closeSocket(listener);
     listener = -1;
