@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # vesmarika-director against a scripted sync editor on a loopback socket, on a copy of the
-# resources: the greeting, one GET_TRACK per track of the show (by its group name), the rows it sends while
-# playing, PAUSE and SET_ROW moving the clock, a SET_KEY, and SAVE_TRACKS writing a text
-# that the track compiler turns into the director's keys with the text's header and
-# untouched lines kept; then an unknown command drops the link with one console line and
-# the director connects again.
+# resources: the greeting, one GET_TRACK per track of the show (by its group name), the
+# rows it sends while playing, PAUSE and SET_ROW moving the clock, a SET_KEY, and
+# SAVE_TRACKS writing a text that the track compiler turns into the director's keys with
+# the text's header and untouched lines kept; then an unknown command drops the link with
+# one console line and the director connects again.
 set -u
 director=$1
 compiler=$2
