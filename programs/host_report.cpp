@@ -1,5 +1,6 @@
 #include "programs/host_report.h"
 
+#include "capture_version.h"  // generated at build time: VESMARIKA_VERSION
 #include "platform/gl.h"
 
 #include <cstdio>
