@@ -6,6 +6,7 @@
 #include "picture_difference.h"
 #include "scenes/render_size_change.h"
 #include "scenes/show.h"
+#include "scenes/simulation_history.h"
 #include "show_start_up.h"
 #include "sync/sync.h"
 #include "view/render_size.h"
