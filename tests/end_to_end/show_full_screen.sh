@@ -50,16 +50,20 @@ import sys
 pixels = open(sys.argv[1], "rb").read()
 width, height = 1920, 1080
 assert len(pixels) == width * height * 3, len(pixels)
+def value(x, y):
+    return sum(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3])
 def lit(x, y):
-    return sum(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]) > 12
+    return value(x, y) > 12
 # The band is 0.74 of the picture's 1080 rows: rows 140 to 939 from the top.
 rows_lit = [y for y in range(height) if sum(lit(x, y) for x in range(0, width, 16)) > width // 64]
 first, last = min(rows_lit), max(rows_lit)
 print("lit rows %d to %d" % (first, last))
 assert abs(first - 140) <= 8 and abs(last - 939) <= 8, (first, last)
 middle = range(first + 20, last - 20, 37)
-assert all(lit(0, y) or lit(1, y) for y in middle), "the first columns are black"
-assert all(lit(width - 1, y) or lit(width - 2, y) for y in middle), "the last columns are black"
-assert not any(lit(x, y) for y in (0, 60, 1079) for x in range(0, width, 8)), "the bars are not black"
+# The picture's edges reach the screen's (a dark scene is dark there, but the bars are
+# exactly black).
+assert all(value(0, y) > 0 for y in middle), "the first column is black"
+assert all(value(width - 1, y) > 0 for y in middle), "the last column is black"
+assert not any(value(x, y) for y in (0, 60, 1079) for x in range(0, width, 8)), "the bars are not black"
 PY
 echo "the show takes the 1920 x 1080 screen: its picture spans the full width, Escape ends it with 0"

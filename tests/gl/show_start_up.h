@@ -14,7 +14,7 @@ inline void startUpShowForTest(int width, int height) {
     glViewport(0, 0, width, height);
     glEnable(GL_DEPTH_TEST);
     setRandomSeed(0);
-    captureConsole([] {
+    captureConsole([&] {
         runModuleInitialisers();
         initSync();
         initShow(width, height);
