@@ -52,11 +52,13 @@ bool startEncoder(FrameWriter* writer) {
                                      "-pix_fmt", "rgb24", "-video_size", size, "-framerate", rate, "-i", "pipe:0"};
     if (s.wav) argv.insert(argv.end(), {"-ss", start, "-i", s.wav, "-map", "0:v", "-map", "1:a", "-c:a", "aac",
                                         "-b:a", e.audioBitrate, "-shortest"});
-    // H.264 in 4:2:0 wants even sides. ffmpeg 5's scaler converts RGB with the BT.601
-    // matrix unless the input's matrix is named too.
+    // H.264 in 4:2:0 wants even sides. The conversion to limited-range YUV leaves fewer
+    // steps than the RGB frames have, which draws contours into the dark red haze (at
+    // 109 s); zimg converts in float and dithers to 8 bits in an ordered pattern, which
+    // x264 keeps at the default quality where it smooths random dither into blotches.
     argv.insert(argv.end(), {"-vf",
-                             "pad=ceil(iw/2)*2:ceil(ih/2)*2,scale=in_color_matrix=bt709:out_color_matrix=bt709:"
-                             "out_range=tv:flags=accurate_rnd+full_chroma_int,format=yuv420p",
+                             "pad=ceil(iw/2)*2:ceil(ih/2)*2,zscale=rangein=full:range=limited:matrix=709:"
+                             "transferin=709:transfer=709:primariesin=709:primaries=709:dither=ordered,format=yuv420p",
                              "-c:v", "libx264", "-profile:v", "high", "-preset", e.preset});
     if (e.videoBitrate) argv.insert(argv.end(), {"-b:v", e.videoBitrate});
     else argv.insert(argv.end(), {"-crf", crf});

@@ -42,11 +42,11 @@ usage() {
   echo "usage: $0 [--jobs N] [--sshloginfile FILE [--allow-mixed-hosts]] [--segments M] [--fps N] --from A --to B --size WxH --out DIR [--mp4 PATH] [--wav PATH] [--video-only] [--supersample N] [--crf Q] [--preset NAME] [--video-bitrate RATE] [--audio-bitrate RATE]" >&2
   exit 2
 }
-jobs=1 logins="" mixed="" segments="" fps=30 from="" to="" size="" out="" mp4="" wav="" frames=yes
+jobs=1 logins="" mixed="" segments="" fps=30 from="" to="" size="" out="" mp4="" wav="" pngs=yes
 encoding=()         # the capture's options every segment gets
 audio_bitrate=320k  # the capture's default, for the soundtrack under the joined video
 while [[ $# -gt 0 ]]; do
-  if [[ $1 == --video-only ]]; then frames=no; shift; continue; fi
+  if [[ $1 == --video-only ]]; then pngs=no; shift; continue; fi
   if [[ $1 == --allow-mixed-hosts ]]; then mixed=yes; shift; continue; fi
   [[ $# -ge 2 ]] || usage
   case "$1" in
@@ -67,7 +67,7 @@ while [[ $# -gt 0 ]]; do
   shift 2
 done
 [[ -n "$from" && -n "$to" && -n "$size" && -n "$out" ]] || usage
-[[ $frames == yes || -n "$mp4" ]] || { echo "$0: --video-only needs --mp4" >&2; exit 2; }
+[[ $pngs == yes || -n "$mp4" ]] || { echo "$0: --video-only needs --mp4" >&2; exit 2; }
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "$0: --jobs must be a whole number above 0" >&2; exit 2; }
 [[ -z "$segments" || $segments =~ ^[1-9][0-9]*$ ]] || { echo "$0: --segments must be a whole number above 0" >&2; exit 2; }
 [[ -z "$logins" || -r "$logins" ]] || { echo "$0: cannot read the ssh login file $logins" >&2; exit 2; }
@@ -155,12 +155,12 @@ for word in "${encoding[@]}"; do
   [[ $word =~ ^[A-Za-z0-9.+-]+$ ]] || { echo "$0: not an option value the farm passes on: $word" >&2; exit 2; }
 done
 awk -v first="$first" -v total="$total" -v m="$segments" -v n="$fps" -v size="$size" \
-    -v mp4="${mp4:+mp4}" -v capture="$capture" -v frames="$frames" -v encoding="${encoding[*]}" 'BEGIN {
+    -v mp4="${mp4:+mp4}" -v capture="$capture" -v pngs="$pngs" -v encoding="${encoding[*]}" 'BEGIN {
   OFS = "\t"
   for (i = 0; i < m; i++) {
     s = first + int(total * i / m); e = first + int(total * (i + 1) / m)
     print sprintf("%03d", i), s, e - s, sprintf("%.17g", s / n), sprintf("%.17g", e / n), size, n, mp4 "-", capture,
-          frames, encoding "-" } }' \
+          pngs, encoding "-" } }' \
   >"$parts/segments"
 
 # A segment on whichever host runs it: its frames (and MP4 part) under parts/segNNN, its
@@ -204,7 +204,7 @@ done < <(cd "$out" && PARALLEL_SHELL=bash parallel "${hosts[@]}" --colsep '\t' -
 (( done_segments == segments )) || { echo "$0: $((segments - done_segments)) segments failed" >&2; exit 1; }
 
 # The frames in one numbered folder, in order; every segment must have all of its frames.
-if [[ $frames == yes ]]; then
+if [[ $pngs == yes ]]; then
   while IFS=$'\t' read -r seg start count _; do
     dir="$parts/seg$seg/frames"
     have=$(find "$dir" -name 'frame_*.png' | wc -l)
