@@ -23,13 +23,15 @@ add_test(NAME device_under_wine
 add_test(NAME bank_search_under_wine
   COMMAND bash ${WINE_TESTS}/bank_search_under_wine.sh $<TARGET_FILE:vesmarika-soundtrack>
           ${CMAKE_BINARY_DIR}/drivers/gm.dls)
+# On its own 1920 x 1080 screen, where 1280 x 720 cannot be set.
+add_test(NAME refused_mode_under_wine COMMAND bash ${WINE_TESTS}/refused_mode_under_wine.sh $<TARGET_FILE:vesmarika>)
 add_test(NAME soundtrack_under_wine
   COMMAND bash ${WINE_TESTS}/soundtrack_under_wine.sh $<TARGET_FILE:vesmarika-soundtrack> ${VESMARIKA_LINUX_SOUNDTRACK})
 add_test(NAME picture_under_wine
   COMMAND bash ${WINE_TESTS}/picture_under_wine.sh $<TARGET_FILE:vesmarika_frame_picture> ${VESMARIKA_LINUX_FRAME_PICTURE})
 add_test(NAME director_under_wine COMMAND bash ${WINE_TESTS}/director_under_wine.sh $<TARGET_FILE:vesmarika-director>)
-set_tests_properties(unit_tests_wine show_under_wine device_under_wine bank_search_under_wine soundtrack_under_wine
-  picture_under_wine director_under_wine PROPERTIES LABELS wine TIMEOUT 900)
+set_tests_properties(unit_tests_wine show_under_wine device_under_wine bank_search_under_wine refused_mode_under_wine
+  soundtrack_under_wine picture_under_wine director_under_wine PROPERTIES LABELS wine TIMEOUT 900)
 # These open windows on the display: one at a time, so the show's screenshot and its key
 # go to the show.
 set_tests_properties(show_under_wine device_under_wine picture_under_wine director_under_wine
