@@ -141,11 +141,14 @@ bool readBank(const char* path, const unsigned char* container, bool* valid) {
     char text[128];
     const char* problem = bankProblem(bytesRead, text, sizeof(text));
     if (!problem) problem = rangeProblem(container, text, sizeof(text));
+    // The name of the file opened: on Windows a relative name may have been found in the
+    // system's folders.
     if (problem) {
         memFill(gmBank, 0, sizeof(gmBank));
-        printMessage("Sound bank %s: %s; the instruments play silence", path, problem);
+        printMessage("Sound bank %s: %s; the instruments play silence", plat_opened_path(), problem);
         return true;
     }
+    printMessage("Sound bank %s: the instruments play from it", plat_opened_path());
     *valid = true;
     return true;
 }

@@ -14,11 +14,13 @@
 #include "gpu/window.h"
 #include "music/song_player.h"
 #include "music/wav_writer.h"
+#include "post/final_pass.h"
 #include "platform/gl.h"
 #include "runtime/console.h"
 #include "scenes/show.h"
 #include "scenes/simulation_history.h"
 #include "programs/frame_writer.h"
+#include "programs/host_report.h"
 #include "programs/window_size_option.h"
 #include "view/camera.h"
 
@@ -41,10 +43,12 @@ namespace {
 const char* const kUsage =
     "usage: vesmarika-capture [--size WxH] (--time T [--time T ...] | --from A --to B) [--fps N] [--supersample N]\n"
     "                         [--scene N] [--camera K] [--timings] [--out PATH] [--mp4 PATH] [--wav PATH]\n"
-    "                         [--crf Q | --video-bitrate RATE] [--preset NAME] [--audio-bitrate RATE] [--gl-debug]";
+    "                         [--crf Q | --video-bitrate RATE] [--preset NAME] [--audio-bitrate RATE] [--gl-debug]\n"
+    "                         [--headless]\n"
+    "       vesmarika-capture --host-report [--headless]";
 
 const char* const kHelp =
-    "Renders the show at chosen times with a virtual clock and writes what the window shows.\n"
+    "Renders the show at chosen times with a virtual clock and writes the show's picture.\n"
     "The frames are those of the show played at N frames a second from its start: the wires\n"
     "and the flock have moved through every frame before the first one captured (stepped\n"
     "without drawing), so a frame depends only on its time and N, and a range from A gives\n"
@@ -85,6 +89,15 @@ const char* const kHelp =
     "  --wav PATH     the whole soundtrack as a 32-bit float stereo WAV file\n"
     "  --gl-debug     a debug GL context: every GL error the driver reports is printed as\n"
     "                 a line \"GL error: ...\", and their count at the end as \"GL errors: N\"\n"
+    "  --headless     draw off screen (EGL) even where there is a display; without one\n"
+    "                 (DISPLAY and WAYLAND_DISPLAY unset) the capture always does. The\n"
+    "                 frames are the same bytes either way: they are read from the show's\n"
+    "                 own framebuffer, not from the window\n"
+    "  --host-report  prints what decides this host's pixels, one \"name: value\" a line:\n"
+    "                 the capture's version, the GL vendor, renderer (without llvmpipe's\n"
+    "                 vector width, which changes no pixel), GL and GLSL versions, the Mesa\n"
+    "                 and LLVM versions, the processor's extensions llvmpipe generates code\n"
+    "                 for; the capture farm holds its hosts against each other with it\n"
     "  --help         this text\n"
     "\n"
     "Progress goes to standard error as one updating line when that is a terminal, else to\n"
@@ -113,6 +126,8 @@ struct Options {
     std::vector<int> frameCameras;  // the key of each captured frame, when cameras were given
     bool timings = false;
     bool glDebug = false;
+    bool headless = false;
+    bool hostReport = false;
 };
 
 [[noreturn]] void usageError(const char* problem, const char* argument = "") {
@@ -173,6 +188,14 @@ Options parseArguments(int argc, char** argv) {
             o.glDebug = true;
             continue;
         }
+        if (!std::strcmp(option, "--headless")) {
+            o.headless = true;
+            continue;
+        }
+        if (!std::strcmp(option, "--host-report")) {
+            o.hostReport = true;
+            continue;
+        }
         if (i + 1 >= argc) usageError("unknown option or missing value: ", option);
         const char* value = argv[++i];
         if (!std::strcmp(option, "--size")) parseSize(value, &o);
@@ -201,6 +224,10 @@ Options parseArguments(int argc, char** argv) {
         usageError("the supersampled size is beyond 8192 on a side: use a smaller --size or --supersample");
     const bool range = !std::isnan(o.from) || !std::isnan(o.to);
     o.range = range;
+    if (o.hostReport) {
+        if (range || !o.times.empty() || o.wav || o.out || o.mp4) usageError("--host-report renders nothing: give it alone");
+        return o;
+    }
     if (range && !o.times.empty()) usageError("--time and --from/--to cannot be mixed");
     if (range) {
         if (std::isnan(o.from) || std::isnan(o.to)) usageError("a range needs both --from and --to");
@@ -247,6 +274,9 @@ bool isFolder(const char* path) {
     return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// A window where there is a display, unless off screen is asked for.
+WindowMode drawingMode(const Options& o) { return o.headless ? kHeadless : windowedOrHeadless(); }
+
 // The virtual clock: the music time of the frame being drawn, which the show reads as its
 // real time too.
 double captureClock = 0;
@@ -276,8 +306,9 @@ int startUp(Capture* c) {
     if (o.glDebug) reportGlErrors();
     // A supersampled capture renders the show at its full size, filtered down when written.
     const int renderWidth = o.width * o.supersample, renderHeight = o.height * o.supersample;
-    startUpHost(HostSetup{.width = renderWidth, .height = renderHeight, .mode = kWindowed, .virtualClock = &captureClock});
+    startUpHost(HostSetup{.width = renderWidth, .height = renderHeight, .mode = drawingMode(o), .virtualClock = &captureClock});
     overrideScene(o.scene);
+    keepPicture(true);  // read back from the show's own framebuffer, window or none
     if (windowWidth != renderWidth || windowHeight != renderHeight) {
         std::fprintf(stderr, "vesmarika-capture: the window came out %dx%d instead of %dx%d\n", windowWidth,
                      windowHeight, renderWidth, renderHeight);
@@ -307,7 +338,7 @@ int startUp(Capture* c) {
     return 0;
 }
 
-// Frame i of the history at its time, read back from the window into `frame`.
+// Frame i of the history at its time, read back from the show's picture into `frame`.
 void renderCapturedFrame(Capture* c, size_t i, CapturedFrame* frame) {
     const Options& o = c->options;
     const auto seekStart = std::chrono::steady_clock::now();
@@ -323,11 +354,7 @@ void renderCapturedFrame(Capture* c, size_t i, CapturedFrame* frame) {
         c->sceneMs.push_back(c->timings.sceneMs);
         c->postMs.push_back(c->timings.postMs);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, o.width * o.supersample, o.height * o.supersample, GL_RGB, GL_UNSIGNED_BYTE,
-                 frame->pixels.data());
+    readPicture(frame->pixels.data());
     presentFrame();
 }
 
@@ -348,6 +375,13 @@ int finish(Capture* c) {
 int main(int argc, char** argv) {
     static Capture capture;
     capture.options = parseArguments(argc, argv);
+    if (capture.options.hostReport) {
+        initConsoleStreams();  // the driver's start-up lines go to standard error
+        showWindow = createWindow(64, 36, drawingMode(capture.options));
+        printHostReport();
+        system_cleanup();
+        return 0;
+    }
     if (const int failed = startUp(&capture)) return failed;
     const std::vector<double>& times = capture.options.times;
     const auto start = std::chrono::steady_clock::now();
