@@ -8,7 +8,7 @@
 # compressed manual pages, the copyright file, a changelog.Debian.gz naming the commit,
 # the lintian overrides, and a control file whose Depends come from dpkg-shlibdeps (the
 # libraries' own package data). VERSION is the release version (cmake/version.cmake).
-# Without a display the icon's capture runs under xvfb-run.
+# Without a display the icon's capture draws off screen.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install-deps.sh" "$root/tools/debian-packages.txt"
@@ -43,9 +43,7 @@ gzip -9n "$stage"/usr/share/man/man*/*
 # band (a bright point on red still reads at 16 px).
 icons="$build/icons"
 mkdir -p "$icons"
-run=()
-[[ -n "${DISPLAY:-}" ]] || run=(xvfb-run -a -s "-screen 0 1280x720x24")
-"${run[@]}" "$build/vesmarika-capture" --size 640x360 --time 105 --out "$icons/frame.png" >"$icons/capture.log" 2>&1 \
+"$build/vesmarika-capture" --size 640x360 --time 105 --out "$icons/frame.png" >"$icons/capture.log" 2>&1 \
   || { cat "$icons/capture.log" >&2; exit 1; }
 for size in 256 128 64 48 32 16; do
   dir="$stage/usr/share/icons/hicolor/${size}x${size}/apps"
@@ -69,14 +67,14 @@ find "$stage" -type f -exec chmod 0644 {} +
 chmod 0755 "${programs[@]}"
 
 # dpkg-shlibdeps reads debian/control to learn the package (give it one of its own) and
-# knows the package's tree by its DEBIAN folder. SDL
-# opens libGL.so.1 at run time for the window's GLX context, which no program links:
-# libgl1 is named besides.
+# knows the package's tree by its DEBIAN folder. SDL opens libGL.so.1 (the window's GLX
+# context) and libEGL.so.1 (the capture's context off screen) at run time, which no
+# program links: libgl1 and libegl1 are named besides.
 printf 'Source: vesmarika\n\nPackage: vesmarika\nArchitecture: any\n' >"$build/debian/control"
 mkdir -p "$stage/DEBIAN"
 depends=$(cd "$build" && dpkg-shlibdeps -O "${programs[@]/#$build\//}" | sed -n 's/^shlibs:Depends=//p')
 [[ -n "$depends" ]] || { echo "$0: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
-depends="$depends, libgl1"
+depends="$depends, libegl1, libgl1"
 
 size=$(du -sk --apparent-size --exclude=DEBIAN "$stage" | cut -f1)
 sed -e "s|@VERSION@|$version|" -e "s|@ARCH@|$arch|" -e "s|@MAINTAINER@|$maintainer|" -e "s|@SIZE@|$size|" \
