@@ -47,14 +47,15 @@ code=$?
 [[ $code -eq 0 ]] || { cat "$log"; fail "the installed show ended with code $code"; }
 expected_head=$'m i r v o.1\r\ndemo: VESMARIKA\r\n\r\n'
 cmp -s -n ${#expected_head} <(printf %s "$expected_head") "$log" || fail "the installed show's banner"
-grep -q 'Sound bank' "$log" && { grep 'Sound bank' "$log"; fail "the installed show did not find its bank"; }
+bank_line='^Sound bank /usr/share/vesmarika/drivers/gm.dls: the instruments play from it'
+grep -q "$bank_line" "$log" || { grep 'Sound bank' "$log"; fail "the installed show did not play from the installed bank"; }
 tail -n 1 "$log" | cmp -s - <(printf "system_cleanup\r\n") || fail "system_cleanup is not the installed show's last line"
 
 # The installed capture draws the build tree's frame.
 [[ $(command -v vesmarika-capture) == /usr/bin/vesmarika-capture ]] || fail "vesmarika-capture is not on PATH"
 vesmarika-capture --size 160x90 --time 30 --out "$work/installed.png" >/dev/null 2>"$work/capture.log" \
   || { cat "$work/capture.log"; fail "the installed capture"; }
-grep -q 'Sound bank' "$work/capture.log" && fail "the installed capture did not find the bank"
+grep -q "$bank_line" "$work/capture.log" || { grep 'Sound bank' "$work/capture.log"; fail "the installed capture did not play from the installed bank"; }
 (cd "$(dirname "$build_capture")" && "$build_capture" --size 160x90 --time 30 --out "$work/built.png" >/dev/null 2>&1) \
   || fail "the build tree's capture"
 cmp -s "$work/installed.png" "$work/built.png" || fail "the installed capture's frame at 30 s differs from the build tree's"
