@@ -1,17 +1,18 @@
 // window.h: the show window, its GL context and the GL entry-point table.
 //
 //   windowWidth, windowHeight  the window's drawable size as the platform reports it: the
-//                       size asked for in a window, the desktop's in full screen (the
-//                       final pass fits the picture into it, its aspect kept).
+//                       size asked for in a window or off screen, the desktop's in full
+//                       screen (the final pass fits the picture into it, its aspect kept).
 //   windowFramebuffer  the framebuffer the final pass presents into: 0, the window's own;
-//                       a test (or a run without a window) may name one of its own,
-//                       windowWidth x windowHeight, instead.
+//                       a test may name one of its own, windowWidth x windowHeight, instead.
 //   createWindow(w, h, mode)  opens the window (kFullScreen: the desktop at its own size;
-//       kWindowed: w x h, centred) and a GL
-//       context requested as 4.2 compatibility profile; ends the show through fatalError("Couldn't create
+//       kWindowed: w x h, centred; kHeadless: the same context drawing off screen, no
+//       display needed) and a GL context requested as 4.2 compatibility profile; ends the
+//       show through fatalError("Couldn't create
 //       context.") when there is no context, or when the driver cannot compile GLSL 4.50,
 //       printing the platform's reason on the line before. Prints the missing-entry-point
 //       count (when above 0) and the four driver strings.
+//   windowedOrHeadless()  kWindowed where a window system is there, else kHeadless.
 //   reportGlErrors()    before createWindow: the context is a debug context, and every
 //                       error the driver reports from then on is printed as one line
 //                       "GL error: MESSAGE (id N)" and counted. Not for the show itself,
@@ -31,7 +32,7 @@ extern int windowWidth;
 extern int windowHeight;
 extern unsigned windowFramebuffer;
 
-enum WindowMode { kWindowed, kFullScreen };
+enum WindowMode { kWindowed, kFullScreen, kHeadless };
 
 struct WindowRecord {
     bool fullScreen;
@@ -40,6 +41,7 @@ struct WindowRecord {
 extern WindowRecord showWindow;
 
 WindowRecord createWindow(int width, int height, WindowMode mode);
+WindowMode windowedOrHeadless();
 void reportGlErrors();
 int glErrorsReported();
 void updateWindowSize();

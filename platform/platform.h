@@ -13,6 +13,13 @@
 //       or no context could be made; the caller decides what is fatal.
 //   plat_request_debug_context(on)  whether the next plat_open_window asks for a debug
 //                               context (the driver then reports errors as it meets them).
+//   plat_request_headless(on)   whether the next plat_open_window draws off screen: the
+//                               same kind of context, with no window system needed (SDL's
+//                               off-screen driver: EGL on a pbuffer of the window size; on
+//                               Windows a window never shown, whose pixels are undefined).
+//                               Nothing is seen and no input comes: read the pictures from
+//                               a framebuffer object of your own.
+//   plat_display_available()    whether a window system is there to open a window on.
 //   plat_gl_proc(name)          the entry point the window system gives for name, or null.
 //                               A non-null pointer does not prove the driver has the
 //                               function (GLX hands out stubs): the window code judges each
@@ -28,8 +35,10 @@
 //                               then the window: the system_cleanup order).
 //   plat_window_size(&w, &h)    the drawable size of the open window as it is, which may
 //                               differ from the size asked for (a full-screen window takes
-//                               the desktop's size; a refused mode leaves the desktop's);
-//                               kept up to date by plat_pump when the window changes size.
+//                               the desktop's size on Linux; on Windows the size asked for
+//                               when the display could switch to it, else the monitor's own,
+//                               the window then covering the desktop); kept up to date by
+//                               plat_pump when the window changes size.
 //
 // Console
 //   plat_write_error(bytes, n)  raw bytes to standard error (no translation here).
@@ -48,7 +57,9 @@
 //   plat_audio_open(&error)     opens the device (paused); false with the system's reason.
 //   plat_audio_play(frames, n)  starts playing the caller's buffer; the buffer is not
 //                               copied and must stay alive and unchanged.
-//   plat_audio_position_samples(&samples)  frames played so far; false when unknown.
+//   plat_audio_position_samples(&samples)  frames played so far; false when unknown,
+//                               and from then on for good once the device has failed
+//                               (unplugged, a refused call), so the caller's clock can take over.
 //   plat_audio_seek(frame)      playback goes on from that frame of the buffer (the
 //                               position reads exactly `frame` at once).
 //   plat_audio_pause(paused)    stops or resumes the device; while stopped the position
@@ -61,15 +72,24 @@
 //
 // Files
 //   plat_executable_dir()       directory of the running executable, with a trailing '/'.
-//   plat_read_file(path, buffer, capacity, &bytesRead)  reads up to capacity bytes.
+//   plat_read_file(path, buffer, capacity, &bytesRead)  reads up to capacity bytes. A
+//                               relative path is taken from the current directory (SDL), or
+//                               looked for as Windows' OpenFile does, without its length
+//                               limit: the executable's folder, the current folder, the
+//                               system folder, the Windows folder, the folders of PATH.
+//                               Paths are UTF-8.
+//   plat_opened_path()          the full name of the file the last successful
+//                               plat_read_file opened (UTF-8).
 //
 // Font: glyph bitmaps for the text overlay (FreeType with the face found through
 // fontconfig, or GDI).
 //   plat_font_open(face, pixelHeight, weight)  opens `face` at the weight nearest to
 //                               `weight` (OpenType scale: 100 thin, 200 extra light, 400
-//                               regular, 700 bold), else DejaVu Sans (FreeType) or the font
-//                               mapper's choice (GDI), at that weight; false when no font
-//                               can be found.
+//                               regular, 700 bold), else DejaVu Sans (FreeType) or the thin
+//                               face shipped beside the executable, fonts\DejaVuSans-
+//                               ExtraLight.ttf, loaded for the process alone (GDI; family
+//                               "DejaVu Sans Light"), at that weight; else the font mapper's
+//                               choice. False when no font can be found.
 //   plat_font_name(), plat_font_weight()  the family and the weight actually opened.
 //   plat_font_glyph(code, &g)   1-bit bitmap (top row first, most significant bit leftmost)
 //                               and the three ABC widths of byte `code` (Latin-1). The bits
@@ -87,6 +107,8 @@
 
 bool plat_open_window(int width, int height, bool fullScreen, const char* title);
 void plat_request_debug_context(bool on);
+void plat_request_headless(bool on);
+bool plat_display_available();
 const char* plat_last_error();
 void* plat_gl_proc(const char* name);
 void* plat_gl_library_proc(const char* name);
@@ -115,6 +137,7 @@ void plat_advise_large_block(void* block, size_t bytes);
 
 const char* plat_executable_dir();
 bool plat_read_file(const char* path, void* buffer, size_t capacity, size_t* bytesRead);
+const char* plat_opened_path();
 
 struct PlatGlyph {
     int width, rows, pitch;  // bitmap size in pixels and bytes per row

@@ -22,8 +22,10 @@ struct PlatWindow {
 };
 PlatWindow g_window;
 bool g_debugContext = false;
+bool g_headless = false;
 std::string g_lastError;
 std::string g_commandLine;
+std::string g_openedPath;
 
 struct PlatAudio {
     SDL_AudioDeviceID device = 0;
@@ -83,9 +85,8 @@ const char* windowSystem() {
     return wayland && *wayland ? "wayland" : nullptr;
 }
 
-}  // namespace
-
-bool plat_open_window(int width, int height, bool fullScreen, const char* title) {
+// Connects SDL to the window system; false (with the reason) when there is none.
+bool openWindowSystem() {
     const char* system = windowSystem();
     if (!system) {
         g_lastError = "no display";
@@ -102,11 +103,31 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
         if (attempt == kConnectAttempts) return false;
         SDL_Delay(300);
     }
-    // A driver the user forced may still draw off screen; the show needs a window.
+    // A driver the user forced may still draw off screen; a window was asked for.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
         g_lastError = "no display";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool plat_open_window(int width, int height, bool fullScreen, const char* title) {
+    if (g_headless) {
+        // SDL's off-screen driver: an EGL context on a pbuffer of the window size, no window
+        // system at all. Its choice overrides SDL_VIDEODRIVER, which asks for a window.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // a window opened later takes the window system again
+        if (!started) {
+            g_lastError = SDL_GetError();
+            return false;
+        }
+        fullScreen = false;
+    } else if (!openWindowSystem()) {
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -159,6 +180,10 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
 }
 
 void plat_request_debug_context(bool on) { g_debugContext = on; }
+
+void plat_request_headless(bool on) { g_headless = on; }
+
+bool plat_display_available() { return windowSystem() != nullptr; }
 
 const char* plat_last_error() { return g_lastError.c_str(); }
 
@@ -285,6 +310,11 @@ void plat_audio_play(const float* interleavedStereo, int64_t frames) {
 
 bool plat_audio_position_samples(int64_t* samples) {
     if (g_audio.device == 0) return false;
+    // SDL stops a device that went away (unplugged, the sound server gone) for good.
+    if (SDL_GetAudioDeviceStatus(g_audio.device) == SDL_AUDIO_STOPPED) {
+        g_lastError = "SDL stopped the audio device";
+        return false;
+    }
     // The device takes whole blocks; between two callbacks the position is carried on
     // by the clock (at most one block), so the picture moves smoothly.
     const int64_t consumed = g_audio.consumed.load(std::memory_order_acquire);
@@ -365,11 +395,14 @@ const char* plat_executable_dir() {
 bool plat_read_file(const char* path, void* buffer, size_t capacity, size_t* bytesRead) {
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return false;
+    g_openedPath = path;
     const size_t n = std::fread(buffer, 1, capacity, file);
     std::fclose(file);
     if (bytesRead) *bytesRead = n;
     return true;
 }
+
+const char* plat_opened_path() { return g_openedPath.c_str(); }
 
 void plat_set_command_line(int argc, char** argv) {
     g_commandLine.clear();

@@ -53,6 +53,17 @@ void drawAntialiasedBand(int x, int y, int textIndex) {
     unbindCommon();
 }
 
+bool pictureKept = false;
+
+// The picture into its rectangle of the window, pixel for pixel.
+void copyPictureToWindow(const PictureRect& rect) {
+    bindRenderTarget(&pictureTarget, GL_READ_FRAMEBUFFER);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, windowFramebuffer);
+    glBlitFramebuffer(0, 0, renderWidth, renderHeight, rect.x, rect.y, rect.x + renderWidth, rect.y + renderHeight,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    unbindRenderTarget();
+}
+
 }  // namespace
 
 void buildFinalProgram() {
@@ -93,11 +104,13 @@ void renderFinalPass() {
         unbindCommon();
     }
 
-    // A picture the window shows at its own size is drawn straight into it; any other
-    // size is drawn at its own size first and then scaled, so that FXAA and the text
-    // always work on the render's pixels.
+    // A picture the window shows at its own size is drawn straight into it, unless it is
+    // kept for reading back; any other size, or a kept picture, is drawn at its own size
+    // into pictureTarget first and then copied or scaled into the window, so that FXAA and
+    // the text always work on the render's pixels.
     const PictureRect rect = fitPicture(windowWidth, windowHeight, renderWidth, renderHeight);
-    if (rect.width == renderWidth && rect.height == renderHeight) {
+    const bool sameSize = rect.width == renderWidth && rect.height == renderHeight;
+    if (sameSize && !pictureKept) {
         glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // the whole window: the bars stay black
         drawAntialiasedBand(rect.x, rect.y, textIndex);
@@ -109,8 +122,22 @@ void renderFinalPass() {
     glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
     glViewport(0, 0, windowWidth, windowHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (sameSize) {
+        copyPictureToWindow(rect);
+        return;
+    }
     glViewport(rect.x, rect.y, rect.width, rect.height);
     if (!useProgram(&presentProgram)) return;
     bindTexture2D(0, texture(&pictureTarget, 0));  // filtered bilinearly
     drawFullScreenQuad();
+}
+
+void keepPicture(bool on) { pictureKept = on; }
+
+void readPicture(unsigned char* rgb) {
+    bindRenderTarget(&pictureTarget, GL_READ_FRAMEBUFFER);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, pictureTarget.width, pictureTarget.height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    unbindRenderTarget();
 }

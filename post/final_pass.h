@@ -13,10 +13,19 @@
 // of the picture's size), else into pictureTarget, which is then drawn scaled into the
 // rectangle with a bilinear filter.
 //
+// Kept for reading back (keepPicture), FXAA always draws into pictureTarget, which is then
+// copied (or scaled) into the window: a program without a window to read (the capture off
+// screen) reads the picture there, byte for byte what a window of its size would hold.
+//
 //   buildFinalProgram(), buildFxaaProgram()  build the two programs (createPostPrograms).
 //   renderFinalPass()   both passes; the frame is then ready to be shown.
+//   keepPicture(on)     whether the frames from now on keep their picture in pictureTarget.
+//   readPicture(rgb)    the kept picture as 8-bit RGB, bottom row first (as glReadPixels
+//                       gives it): pictureTarget's width x height x 3 bytes.
 #pragma once
 
 void buildFinalProgram();
 void buildFxaaProgram();
 void renderFinalPass();
+void keepPicture(bool on);
+void readPicture(unsigned char* rgb);
