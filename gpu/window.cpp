@@ -10,6 +10,7 @@
 
 int windowWidth = 0;
 int windowHeight = 0;
+unsigned windowFramebuffer = 0;
 WindowRecord showWindow = {};
 
 #define GL_DEFINE_ENTRY_POINT(type, name, version, extension) type glSlot_##name = nullptr;
@@ -137,9 +138,11 @@ WindowRecord createWindow(int width, int height, WindowMode mode) {
     WindowRecord record{};
     record.fullScreen = mode == kFullScreen;
     plat_request_debug_context(errorReportWanted);
+    plat_request_headless(mode == kHeadless);
     // The message box says what is missing and what to do, not only that it failed.
     if (!plat_open_window(width, height, record.fullScreen, "VESMARIKA"))
         fatalError("Couldn't create context: %s.\n\n%s", plat_last_error(), kDriverAdvice);
+    plat_window_size(&windowWidth, &windowHeight);  // full screen: the desktop's size
     if (contextVersion() < 42 || shadingLanguageVersion() < 450) {
         fatalError("Couldn't create context: the show needs OpenGL 4.5 with GLSL 4.50; this driver offers OpenGL %s "
                    "with GLSL %s on %s.\n\n%s",
@@ -147,11 +150,9 @@ WindowRecord createWindow(int width, int height, WindowMode mode) {
                    reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)),
                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)), kDriverAdvice);
     }
-    int openWidth = 0, openHeight = 0;
-    plat_window_size(&openWidth, &openHeight);
-    if (record.fullScreen && (openWidth != width || openHeight != height))
+    if (record.fullScreen && (windowWidth != width || windowHeight != height))
         printMessage("The display cannot switch to %d x %d: the show covers the %d x %d screen", width, height,
-                     openWidth, openHeight);
+                     windowWidth, windowHeight);
     const int failed = loadGlFunctions();
     if (errorReportWanted) startErrorReport();
     if (failed > 0) printMessage("Failed to load %d GL functions.", failed);
@@ -160,7 +161,7 @@ WindowRecord createWindow(int width, int height, WindowMode mode) {
                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                  reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                  reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)));
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, windowWidth, windowHeight);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     plat_swap();
@@ -168,7 +169,11 @@ WindowRecord createWindow(int width, int height, WindowMode mode) {
     return record;
 }
 
+WindowMode windowedOrHeadless() { return plat_display_available() ? kWindowed : kHeadless; }
+
 void reportGlErrors() { errorReportWanted = true; }
+
+void updateWindowSize() { plat_window_size(&windowWidth, &windowHeight); }
 
 int glErrorsReported() { return errorsReported; }
 

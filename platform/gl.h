@@ -91,7 +91,8 @@
     X(PFNGLCLEARBUFFERDATAPROC, glClearBufferData, 43, nullptr)                         \
     X(PFNGLCREATEBUFFERSPROC, glCreateBuffers, 45, nullptr)                             \
     X(PFNGLNAMEDBUFFERDATAPROC, glNamedBufferData, 45, nullptr)                         \
-    X(PFNGLCOPYNAMEDBUFFERSUBDATAPROC, glCopyNamedBufferSubData, 45, nullptr)
+    X(PFNGLCOPYNAMEDBUFFERSUBDATAPROC, glCopyNamedBufferSubData, 45, nullptr)           \
+    X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer, 30, nullptr)
 
 // One pointer per table name; calls to these names go through the pointers.
 #define GL_DECLARE_ENTRY_POINT(type, name, version, extension) extern type glSlot_##name;
@@ -108,6 +109,7 @@ GL_EXTRA_ENTRY_POINT_TABLE(GL_DECLARE_ENTRY_POINT)
 #define glCreateBuffers glSlot_glCreateBuffers
 #define glNamedBufferData glSlot_glNamedBufferData
 #define glCopyNamedBufferSubData glSlot_glCopyNamedBufferSubData
+#define glBlitFramebuffer glSlot_glBlitFramebuffer
 
 #define glActiveTexture glSlot_glActiveTexture
 #define glDebugMessageCallbackAMD glSlot_glDebugMessageCallbackAMD

@@ -13,6 +13,13 @@
 //       or no context could be made; the caller decides what is fatal.
 //   plat_request_debug_context(on)  whether the next plat_open_window asks for a debug
 //                               context (the driver then reports errors as it meets them).
+//   plat_request_headless(on)   whether the next plat_open_window draws off screen: the
+//                               same kind of context, with no window system needed (SDL's
+//                               off-screen driver: EGL on a pbuffer of the window size; on
+//                               Windows a window never shown, whose pixels are undefined).
+//                               Nothing is seen and no input comes: read the pictures from
+//                               a framebuffer object of your own.
+//   plat_display_available()    whether a window system is there to open a window on.
 //   plat_gl_proc(name)          the entry point the window system gives for name, or null.
 //                               A non-null pointer does not prove the driver has the
 //                               function (GLX hands out stubs): the window code judges each
@@ -26,9 +33,12 @@
 //                               quit = true on window close / quit request.
 //   plat_show_cursor(on), plat_swap(), plat_close_window() (releases context first,
 //                               then the window: the system_cleanup order).
-//   plat_window_size(&w, &h)    the client size of the open window. In full screen it is
-//                               the size asked for when the display could switch to it, else
-//                               the monitor's own (the window then covers the desktop).
+//   plat_window_size(&w, &h)    the drawable size of the open window as it is, which may
+//                               differ from the size asked for (a full-screen window takes
+//                               the desktop's size on Linux; on Windows the size asked for
+//                               when the display could switch to it, else the monitor's own,
+//                               the window then covering the desktop); kept up to date by
+//                               plat_pump when the window changes size.
 //
 // Console
 //   plat_write_error(bytes, n)  raw bytes to standard error (no translation here).
@@ -97,6 +107,8 @@
 
 bool plat_open_window(int width, int height, bool fullScreen, const char* title);
 void plat_request_debug_context(bool on);
+void plat_request_headless(bool on);
+bool plat_display_available();
 const char* plat_last_error();
 void* plat_gl_proc(const char* name);
 void* plat_gl_library_proc(const char* name);

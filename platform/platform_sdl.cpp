@@ -22,6 +22,7 @@ struct PlatWindow {
 };
 PlatWindow g_window;
 bool g_debugContext = false;
+bool g_headless = false;
 std::string g_lastError;
 std::string g_commandLine;
 std::string g_openedPath;
@@ -84,9 +85,8 @@ const char* windowSystem() {
     return wayland && *wayland ? "wayland" : nullptr;
 }
 
-}  // namespace
-
-bool plat_open_window(int width, int height, bool fullScreen, const char* title) {
+// Connects SDL to the window system; false (with the reason) when there is none.
+bool openWindowSystem() {
     const char* system = windowSystem();
     if (!system) {
         g_lastError = "no display";
@@ -103,11 +103,31 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
         if (attempt == kConnectAttempts) return false;
         SDL_Delay(300);
     }
-    // A driver the user forced may still draw off screen; the show needs a window.
+    // A driver the user forced may still draw off screen; a window was asked for.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
         g_lastError = "no display";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool plat_open_window(int width, int height, bool fullScreen, const char* title) {
+    if (g_headless) {
+        // SDL's off-screen driver: an EGL context on a pbuffer of the window size, no window
+        // system at all. Its choice overrides SDL_VIDEODRIVER, which asks for a window.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // a window opened later takes the window system again
+        if (!started) {
+            g_lastError = SDL_GetError();
+            return false;
+        }
+        fullScreen = false;
+    } else if (!openWindowSystem()) {
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -121,10 +141,23 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, g_debugContext ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
 
+    // Full screen takes the desktop at its own size: no mode change (Wayland and most
+    // laptops refuse one anyway); the final pass scales the picture into whatever size
+    // the window gets.
+    // The window is made at the desktop's size and place itself: without a window manager
+    // (a bare X server) nobody would resize a smaller one to the screen.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN;
-    g_window.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       width, height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    SDL_DisplayMode desktop;
+    if (fullScreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        x = y = 0;
+        width = desktop.w;
+        height = desktop.h;
+    } else if (fullScreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    g_window.window = SDL_CreateWindow(title, x, y, width, height, flags);
     if (!g_window.window) {
         g_lastError = SDL_GetError();
         return false;
@@ -138,9 +171,8 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
     }
     SDL_GL_MakeCurrent(g_window.window, g_window.context);
     SDL_GL_SetSwapInterval(0);  // no frame-rate cap: the loop runs as fast as swaps return
-    g_window.width = width;
-    g_window.height = height;
     SDL_ShowWindow(g_window.window);
+    SDL_GL_GetDrawableSize(g_window.window, &g_window.width, &g_window.height);
     // Drop what the window system queued while the window was being made.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -148,6 +180,10 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
 }
 
 void plat_request_debug_context(bool on) { g_debugContext = on; }
+
+void plat_request_headless(bool on) { g_headless = on; }
+
+bool plat_display_available() { return windowSystem() != nullptr; }
 
 const char* plat_last_error() { return g_lastError.c_str(); }
 
@@ -165,6 +201,8 @@ void plat_pump(bool* quit, uint8_t keys[256]) {
             *quit = true;
         } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
             *quit = true;
+        } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            SDL_GL_GetDrawableSize(g_window.window, &g_window.width, &g_window.height);
         } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F4 &&
                    (event.key.keysym.mod & KMOD_ALT)) {
             *quit = true;  // Alt+F4 closes the window, as the window system does on Windows

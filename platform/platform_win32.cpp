@@ -50,6 +50,7 @@ struct PlatWindow {
 };
 PlatWindow g_window;
 bool g_debugContext = false;
+bool g_headless = false;  // the window is made but never shown
 std::string g_lastError;
 
 // What the window thread hands to the main thread.
@@ -404,6 +405,7 @@ bool isConsole(HANDLE handle) {
 }  // namespace
 
 bool plat_open_window(int width, int height, bool fullScreen, const char* title) {
+    fullScreen = fullScreen && !g_headless;  // a window never shown takes no display mode
     static const bool lockReady = (InitializeCriticalSection(&g_input.lock), true);
     (void)lockReady;
     EnterCriticalSection(&g_input.lock);
@@ -447,12 +449,18 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
     GetClientRect(g_window.window, &client);
     g_window.width = client.right - client.left;
     g_window.height = client.bottom - client.top;
-    ShowWindow(g_window.window, SW_SHOW);
-    SetForegroundWindow(g_window.window);
+    if (!g_headless) {
+        ShowWindow(g_window.window, SW_SHOW);
+        SetForegroundWindow(g_window.window);
+    }
     return true;
 }
 
 void plat_request_debug_context(bool on) { g_debugContext = on; }
+
+void plat_request_headless(bool on) { g_headless = on; }
+
+bool plat_display_available() { return true; }  // a Windows session always has a desktop
 
 const char* plat_last_error() { return g_lastError.c_str(); }
 

@@ -14,15 +14,18 @@
 #include "gpu/window.h"
 #include "music/song_player.h"
 #include "music/wav_writer.h"
+#include "post/final_pass.h"
 #include "platform/gl.h"
 #include "runtime/console.h"
 #include "scenes/show.h"
 #include "scenes/simulation_history.h"
 #include "programs/frame_writer.h"
+#include "programs/host_report.h"
 #include "programs/window_size_option.h"
 #include "view/camera.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -38,11 +41,14 @@
 namespace {
 
 const char* const kUsage =
-    "usage: vesmarika-capture [--size WxH] (--time T [--time T ...] | --from A --to B) [--fps N]\n"
-    "                         [--scene N] [--camera K] [--timings] [--out PATH] [--mp4 PATH] [--wav PATH] [--gl-debug]";
+    "usage: vesmarika-capture [--size WxH] (--time T [--time T ...] | --from A --to B) [--fps N] [--supersample N]\n"
+    "                         [--scene N] [--camera K] [--timings] [--out PATH] [--mp4 PATH] [--wav PATH]\n"
+    "                         [--crf Q | --video-bitrate RATE] [--preset NAME] [--audio-bitrate RATE] [--gl-debug]\n"
+    "                         [--headless]\n"
+    "       vesmarika-capture --host-report [--headless]";
 
 const char* const kHelp =
-    "Renders the show at chosen times with a virtual clock and writes what the window shows.\n"
+    "Renders the show at chosen times with a virtual clock and writes the show's picture.\n"
     "The frames are those of the show played at N frames a second from its start: the wires\n"
     "and the flock have moved through every frame before the first one captured (stepped\n"
     "without drawing), so a frame depends only on its time and N, and a range from A gives\n"
@@ -53,7 +59,11 @@ const char* const kHelp =
     "  --time T       one picture at show time T seconds; repeat for more, in any order\n"
     "  --from A --to B  the show's frames k / N from A up to, not including, B seconds\n"
     "  --fps N        frames per second of the show's history, of a range and of the MP4\n"
-    "                 (default 30)\n"
+    "                 (default 30; 60 for a smoother video)\n"
+    "  --supersample N  render N times the size each way (1 to 8, default 1) and filter each\n"
+    "                 frame down in linear light with a tent one pixel to each side: no\n"
+    "                 ringing, and thin lines keep their weight as they move; N times the\n"
+    "                 size must stay within 8192\n"
     "  --scene N      draw scene N (0 to 7) whatever the scene_idx track says, e.g. the\n"
     "                 scenes the show never selects (1, 5, 7), from the start (its\n"
     "                 simulations step in every frame); everything else still follows the\n"
@@ -70,10 +80,24 @@ const char* const kHelp =
     "                 folder that receives frame_00000.png, frame_00001.png, ... (created\n"
     "                 when missing)\n"
     "  --mp4 PATH     also an H.264 MP4 of the frames, through ffmpeg found on PATH; with\n"
-    "                 --wav and a range it carries the soundtrack from A on\n"
+    "                 --wav and a range it carries the soundtrack from A on. High profile,\n"
+    "                 4:2:0 with the BT.709 matrix and tags (limited range), faststart\n"
+    "  --crf Q        the video's constant quality, 0 (lossless) to 51 (default 16)\n"
+    "  --video-bitrate RATE  a mean bit rate (e.g. 40M) instead of the constant quality\n"
+    "  --preset NAME  x264's preset, ultrafast to veryslow (default slow)\n"
+    "  --audio-bitrate RATE  the AAC bit rate of the soundtrack (default 320k)\n"
     "  --wav PATH     the whole soundtrack as a 32-bit float stereo WAV file\n"
     "  --gl-debug     a debug GL context: every GL error the driver reports is printed as\n"
     "                 a line \"GL error: ...\", and their count at the end as \"GL errors: N\"\n"
+    "  --headless     draw off screen (EGL) even where there is a display; without one\n"
+    "                 (DISPLAY and WAYLAND_DISPLAY unset) the capture always does. The\n"
+    "                 frames are the same bytes either way: they are read from the show's\n"
+    "                 own framebuffer, not from the window\n"
+    "  --host-report  prints what decides this host's pixels, one \"name: value\" a line:\n"
+    "                 the capture's version, the GL vendor, renderer (without llvmpipe's\n"
+    "                 vector width, which changes no pixel), GL and GLSL versions, the Mesa\n"
+    "                 and LLVM versions, the processor's extensions llvmpipe generates code\n"
+    "                 for; the capture farm holds its hosts against each other with it\n"
     "  --help         this text\n"
     "\n"
     "Progress goes to standard error as one updating line when that is a terminal, else to\n"
@@ -81,11 +105,16 @@ const char* const kHelp =
     "Exit codes: 0 done, 1 a write or ffmpeg failed, 2 bad arguments.\n";
 
 constexpr double kMaxFrames = 1e6;
+constexpr int kMaxSupersample = 8;
+const char* const kPresets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                "medium",    "slow",      "slower",   "veryslow", "placebo"};
 constexpr double kMaxSeconds = 3600;  // ten times the show: the history before a frame is stepped
 
 struct Options {
     int width = 1280;
     int height = 720;
+    int supersample = 1;
+    VideoEncoding encoding;
     std::vector<double> times;
     double from = NAN, to = NAN, fps = kHistoryFramesPerSecond;
     bool range = false;
@@ -97,6 +126,8 @@ struct Options {
     std::vector<int> frameCameras;  // the key of each captured frame, when cameras were given
     bool timings = false;
     bool glDebug = false;
+    bool headless = false;
+    bool hostReport = false;
 };
 
 [[noreturn]] void usageError(const char* problem, const char* argument = "") {
@@ -121,6 +152,22 @@ int parseIndex(const char* text, int last, const char* problem) {
     return int(value);
 }
 
+// A bit rate as ffmpeg takes it: a positive number of bits a second, with k or M after it.
+const char* parseBitrate(const char* text) {
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || !(value > 0 && value < 1e9) || !(*end == 0 || ((*end == 'k' || *end == 'M') && !end[1])) ||
+        !std::isdigit(static_cast<unsigned char>(text[0])))
+        usageError("not a bit rate (e.g. 320k, 40M): ", text);
+    return text;
+}
+
+const char* parsePreset(const char* text) {
+    for (const char* preset : kPresets)
+        if (!std::strcmp(text, preset)) return preset;
+    usageError("not an x264 preset (ultrafast to veryslow): ", text);
+}
+
 void parseSize(const char* text, Options* options) {
     if (!parseWindowSize(text, &options->width, &options->height)) usageError(kWindowSizeProblem, text);
 }
@@ -141,6 +188,14 @@ Options parseArguments(int argc, char** argv) {
             o.glDebug = true;
             continue;
         }
+        if (!std::strcmp(option, "--headless")) {
+            o.headless = true;
+            continue;
+        }
+        if (!std::strcmp(option, "--host-report")) {
+            o.hostReport = true;
+            continue;
+        }
         if (i + 1 >= argc) usageError("unknown option or missing value: ", option);
         const char* value = argv[++i];
         if (!std::strcmp(option, "--size")) parseSize(value, &o);
@@ -150,7 +205,14 @@ Options parseArguments(int argc, char** argv) {
         else if (!std::strcmp(option, "--fps")) {
             o.fps = parseSeconds(value);
             if (!(o.fps >= 1 && o.fps <= 1000)) usageError("frames per second must be 1 to 1000: ", value);
-        } else if (!std::strcmp(option, "--scene")) o.scene = parseIndex(value, kSceneCount - 1, "not a scene index (0 to 7): ");
+        } else if (!std::strcmp(option, "--supersample")) {
+            o.supersample = parseIndex(value, kMaxSupersample, "not a supersampling factor (1 to 8): ");
+            if (o.supersample == 0) usageError("not a supersampling factor (1 to 8): ", value);
+        } else if (!std::strcmp(option, "--crf")) o.encoding.crf = parseIndex(value, 51, "not a constant quality (0 to 51): ");
+        else if (!std::strcmp(option, "--preset")) o.encoding.preset = parsePreset(value);
+        else if (!std::strcmp(option, "--video-bitrate")) o.encoding.videoBitrate = parseBitrate(value);
+        else if (!std::strcmp(option, "--audio-bitrate")) o.encoding.audioBitrate = parseBitrate(value);
+        else if (!std::strcmp(option, "--scene")) o.scene = parseIndex(value, kSceneCount - 1, "not a scene index (0 to 7): ");
         else if (!std::strcmp(option, "--camera")) o.cameras.push_back(parseIndex(value, kCameraKeyCount - 1, "not a camera key (0 to 32): "));
         else if (!std::strcmp(option, "--out")) o.out = value;
         else if (!std::strcmp(option, "--mp4")) o.mp4 = value;
@@ -158,8 +220,14 @@ Options parseArguments(int argc, char** argv) {
         else usageError("unknown option: ", option);
     }
 
+    if (o.width * o.supersample > kMaxWindowSide || o.height * o.supersample > kMaxWindowSide)
+        usageError("the supersampled size is beyond 8192 on a side: use a smaller --size or --supersample");
     const bool range = !std::isnan(o.from) || !std::isnan(o.to);
     o.range = range;
+    if (o.hostReport) {
+        if (range || !o.times.empty() || o.wav || o.out || o.mp4) usageError("--host-report renders nothing: give it alone");
+        return o;
+    }
     if (range && !o.times.empty()) usageError("--time and --from/--to cannot be mixed");
     if (range) {
         if (std::isnan(o.from) || std::isnan(o.to)) usageError("a range needs both --from and --to");
@@ -206,6 +274,9 @@ bool isFolder(const char* path) {
     return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// A window where there is a display, unless off screen is asked for.
+WindowMode drawingMode(const Options& o) { return o.headless ? kHeadless : windowedOrHeadless(); }
+
 // The virtual clock: the music time of the frame being drawn, which the show reads as its
 // real time too.
 double captureClock = 0;
@@ -233,11 +304,14 @@ int startUp(Capture* c) {
     initConsoleStreams();
     runModuleInitialisers();
     if (o.glDebug) reportGlErrors();
-    startUpHost(HostSetup{.width = o.width, .height = o.height, .mode = kWindowed, .virtualClock = &captureClock});
+    // A supersampled capture renders the show at its full size, filtered down when written.
+    const int renderWidth = o.width * o.supersample, renderHeight = o.height * o.supersample;
+    startUpHost(HostSetup{.width = renderWidth, .height = renderHeight, .mode = drawingMode(o), .virtualClock = &captureClock});
     overrideScene(o.scene);
-    if (windowWidth != o.width || windowHeight != o.height) {
+    keepPicture(true);  // read back from the show's own framebuffer, window or none
+    if (windowWidth != renderWidth || windowHeight != renderHeight) {
         std::fprintf(stderr, "vesmarika-capture: the window came out %dx%d instead of %dx%d\n", windowWidth,
-                     windowHeight, o.width, o.height);
+                     windowHeight, renderWidth, renderHeight);
         return 1;
     }
     startSimulationHistory(o.fps, 0);  // a capture steps on: no checkpoints
@@ -254,6 +328,8 @@ int startUp(Capture* c) {
     setup.height = o.height;
     (folder ? setup.folder : setup.file) = o.out;
     setup.mp4 = o.mp4;
+    setup.supersample = o.supersample;
+    setup.encoding = o.encoding;
     setup.fps = o.fps;
     if (!o.times.empty()) setup.mp4Start = o.times.front();
     if (o.range) setup.wav = o.wav;  // a list of times has no stretch of sound to carry
@@ -262,7 +338,7 @@ int startUp(Capture* c) {
     return 0;
 }
 
-// Frame i of the history at its time, read back from the window into `frame`.
+// Frame i of the history at its time, read back from the show's picture into `frame`.
 void renderCapturedFrame(Capture* c, size_t i, CapturedFrame* frame) {
     const Options& o = c->options;
     const auto seekStart = std::chrono::steady_clock::now();
@@ -278,10 +354,7 @@ void renderCapturedFrame(Capture* c, size_t i, CapturedFrame* frame) {
         c->sceneMs.push_back(c->timings.sceneMs);
         c->postMs.push_back(c->timings.postMs);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, frame->pixels.data());
+    readPicture(frame->pixels.data());
     presentFrame();
 }
 
@@ -302,6 +375,13 @@ int finish(Capture* c) {
 int main(int argc, char** argv) {
     static Capture capture;
     capture.options = parseArguments(argc, argv);
+    if (capture.options.hostReport) {
+        initConsoleStreams();  // the driver's start-up lines go to standard error
+        showWindow = createWindow(64, 36, drawingMode(capture.options));
+        printHostReport();
+        system_cleanup();
+        return 0;
+    }
     if (const int failed = startUp(&capture)) return failed;
     const std::vector<double>& times = capture.options.times;
     const auto start = std::chrono::steady_clock::now();

@@ -6,7 +6,7 @@
 #
 # Frames are taken at A, A+S, ... up to and including B (defaults: 0 to 332 s every 4 s,
 # 192x108 each, 12 columns). It uses build/vesmarika-capture (built when missing) and
-# ImageMagick's montage; without a display it runs the capture under xvfb-run.
+# ImageMagick's montage; no display is needed (the capture draws off screen without one).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 from=0 to=332 step=4 size=192x108 columns=12 out=""

@@ -2,6 +2,9 @@
 
 #include "platform/gl.h"
 #include "view/frame_state.h"
+#include "view/render_size.h"
+
+#include <initializer_list>
 
 RenderTarget gbufferTarget;
 RenderTarget forwardTarget;
@@ -10,6 +13,7 @@ RenderTarget shadingTarget;
 RenderTarget brightTarget;
 RenderTarget sunDepthTarget;
 RenderTarget finalTarget;
+RenderTarget pictureTarget;
 
 void createGBuffer(RenderTarget* target, int w, int h, GBufferSamples samples) {
     const TextureFormat formats[] = {
@@ -28,6 +32,13 @@ void createGBuffer(RenderTarget* target, int w, int h, GBufferSamples samples) {
 }
 
 void createFrameTargets(int w, int h) {
+    renderWidth = w;
+    renderHeight = h;
+    // Made again at another size: the old ones go first (the forward target's depth is the
+    // G-buffer's, deleted with either).
+    for (RenderTarget* target : {&forwardTarget, &gbufferTarget, &textTarget, &shadingTarget, &brightTarget,
+                                 &sunDepthTarget, &finalTarget, &pictureTarget})
+        if (target->textures) destroyRenderTarget(target);
     const TextureFormat forward[] = {
         {GL_RGBA32F, GL_RGBA, GL_FLOAT, w, h},
         {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, w, h},
@@ -41,6 +52,7 @@ void createFrameTargets(int w, int h) {
     const TextureFormat bright[] = {{GL_RGB16F, GL_RGB, GL_FLOAT, w, h}};
     const TextureFormat sunDepth[] = {{GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 1024, 1024}};
     const TextureFormat final[] = {{GL_RGB32F, GL_RGB, GL_FLOAT, w, h}};
+    const TextureFormat picture[] = {{GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h}};
 
     createGBuffer(&gbufferTarget, w, h, kGBufferFourSamples);
     createRenderTarget(&forwardTarget, {.width = w,
@@ -54,6 +66,7 @@ void createFrameTargets(int w, int h) {
     createRenderTarget(&brightTarget, {.width = w, .height = h, .formats = bright, .mipmaps = true});
     createRenderTarget(&sunDepthTarget, {.width = 1024, .height = 1024, .formats = sunDepth});
     createRenderTarget(&finalTarget, {.width = w, .height = h, .formats = final});
+    createRenderTarget(&pictureTarget, {.width = w, .height = h, .formats = picture});
     frameState.gbufferTarget = &gbufferTarget;
     frameState.sunDepthTarget = &sunDepthTarget;
 }

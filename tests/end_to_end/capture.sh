@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # vesmarika-capture end to end: argument errors (exit 2 with the usage line), the same
-# PNG bytes from two runs at one time, a different picture at another time, a range into
+# PNG bytes from two runs at one time, a different picture at another time, the same bytes
+# off screen (--headless, or no display) as in a window, the host report, a range into
 # a folder with the raw frames piped to an "ffmpeg" found on PATH (a stand-in that records
 # its arguments and input) with the soundtrack as WAV, a clear failure when there is no
 # ffmpeg, a frame that cannot be written, one frame a camera key with --camera, one time
@@ -36,6 +37,7 @@ expect_usage_error --time 3 --out "$work/x.png" --scene -1
 expect_usage_error --time 3 --out "$work/x.png" --scene 6x
 expect_usage_error --time 3 --out "$work/x.png" --camera 33
 expect_usage_error --time 3 --out "$work/x.png" --camera 1.5
+expect_usage_error --host-report --time 3
 "$capture" --help | grep -q -- '--from A --to B' || fail "--help does not describe the options"
 "$capture" --help | grep -q -- '--scene N' || fail "--help does not describe --scene"
 
@@ -49,6 +51,24 @@ shot 31 "$work/c.png"
 [[ $(od -An -tu1 -j16 -N8 "$work/a.png" | tr -s ' ') == " 0 0 0 64 0 0 0 36" ]] || fail "PNG is not 64x36"
 cmp -s "$work/a.png" "$work/b.png" || fail "two captures of one time differ"
 cmp -s "$work/a.png" "$work/c.png" && fail "captures of 30 s and 31 s are identical"
+
+# Off screen, asked for or for want of a display, the same bytes as in a window: the frames
+# are read from the show's own framebuffer either way.
+if [[ -n ${DISPLAY:-} ]]; then
+  "$capture" --size 64x36 --time 30 --headless --out "$work/asked.png" >/dev/null 2>"$work/log" \
+    || { cat "$work/log"; fail "--headless capture failed"; }
+  env -u DISPLAY -u WAYLAND_DISPLAY "$capture" --size 64x36 --time 30 --out "$work/no-display.png" >/dev/null 2>"$work/log" \
+    || { cat "$work/log"; fail "capture without a display failed"; }
+  cmp -s "$work/a.png" "$work/asked.png" || fail "the --headless capture differs from the one in a window"
+  cmp -s "$work/a.png" "$work/no-display.png" || fail "the capture without a display differs from the one in a window"
+fi
+# What decides the pixels: one "name: value" a line, llvmpipe's vector width left out.
+"$capture" --host-report >"$work/report" 2>/dev/null || fail "--host-report failed"
+[[ $(cut -d: -f1 "$work/report" | tr '\n' ,) == "version,vendor,renderer,GL version,GLSL version,Mesa,LLVM,processor," ]] \
+  || { cat "$work/report"; fail "the host report does not hold its eight lines"; }
+grep -q ' bits' "$work/report" && fail "the host report names the vector width"
+LP_NATIVE_VECTOR_WIDTH=128 "$capture" --host-report 2>/dev/null | cmp -s - "$work/report" \
+  || fail "the host report changes with llvmpipe's vector width"
 
 # --out naming a folder with one time writes the frame into it.
 mkdir "$work/one"

@@ -16,7 +16,7 @@ TEST(GlErrorReportDeathTest, EveryErrorIsOneLineAndCounted) {
         {
             reportGlErrors();
             initConsoleStreams();
-            showWindow = createWindow(64, 36, kWindowed);
+            showWindow = createWindow(64, 36, windowedOrHeadless());
             glViewport(0, 0, -1, -1);      // a negative size
             glEnable(0x1234);              // not a capability
             glClear(GL_COLOR_BUFFER_BIT);  // fine

@@ -1,4 +1,5 @@
-// One hidden-enough GL window per test process, opened through the show's own window code.
+// One hidden-enough GL window per test process, opened through the show's own window code
+// (off screen where there is no display).
 #pragma once
 #include "capture_stderr.h"
 #include "gpu/window.h"
@@ -18,7 +19,7 @@ inline void ensureGlContext(int width = 160, int height = 90) {
     // then reports no info log, so compiler warnings would be seen by the first run only.
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     initConsoleStreams();
-    showWindow = createWindow(width, height, kWindowed);
+    showWindow = createWindow(width, height, windowedOrHeadless());
 }
 
 // The console log of `work` (the show writes it to standard error).
