@@ -92,7 +92,7 @@ GLuint compileStage(SourceList* list, const Stage& stage, ShaderProgram* program
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     char log[kInfoLogBytes] = {};
     glGetShaderInfoLog(shader, kInfoLogBytes, nullptr, log);
-    if (log[0] && !g_quietBuilds) {
+    if (!compilerLogSaysNothing(log) && !g_quietBuilds) {
         ++g_buildMessages;
         setConsoleColour(kConsoleYellow);
         printText("GLSL: %s: %s", stage.label, log);
@@ -155,6 +155,16 @@ SourceList* sourceListFromText(const char* text) {
     return list;
 }
 
+bool compilerLogSaysNothing(const char* log) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (blank(*log)) ++log;
+    const char* end = log + std::strlen(log);
+    while (end > log && blank(end[-1])) --end;
+    constexpr char kNoErrors[] = "No errors.";
+    const size_t length = size_t(end - log);
+    return length == 0 || (length == sizeof(kNoErrors) - 1 && std::memcmp(log, kNoErrors, length) == 0);
+}
+
 ShaderProgram* buildProgram(ShaderProgram* program, SourceList* list, ProgramKind kind) {
     if (g_buildObserver) {
         textArray(list);
@@ -185,7 +195,7 @@ ShaderProgram* buildProgram(ShaderProgram* program, SourceList* list, ProgramKin
     if (status == GL_FALSE) {
         char log[kInfoLogBytes] = {};
         glGetProgramInfoLog(program->program, kInfoLogBytes, nullptr, log);
-        if (log[0] && !g_quietBuilds) {
+        if (!compilerLogSaysNothing(log) && !g_quietBuilds) {
             ++g_buildMessages;
             printMessage("GLSL PROG: %s", log);
         }

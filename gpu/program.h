@@ -17,7 +17,11 @@
 //                               vertex then fragment; kProgramCompute: compute), stopping at
 //                               the first failure; links when all compiled. Compiler logs
 //                               (warnings too) print in yellow as "GLSL: <stage>: <log>",
-//                               a failed link as "GLSL PROG: <log>". Never fatal.
+//                               a failed link as "GLSL PROG: <log>". Never fatal. A log
+//                               that says nothing (compilerLogSaysNothing) is not printed.
+//   compilerLogSaysNothing(log) true for an empty or blank log and for one that says only
+//                               "No errors." (what Intel's Windows driver returns for a
+//                               good compile).
 //   appendNamedSource(list, text, name)  appendSource, remembering that the text is the
 //                               embedded file `name` (appendEmbeddedSources does this).
 //   destroyProgram(p)           deletes the GL program when it linked; a remembered build
@@ -82,6 +86,7 @@ SourceList* newSourceList();
 void appendSource(SourceList* list, const char* text);
 SourceList* sourceListFromText(const char* text);
 ShaderProgram* buildProgram(ShaderProgram* program, SourceList* list, ProgramKind kind);
+bool compilerLogSaysNothing(const char* log);
 void appendEmbeddedSources(SourceList* list, std::initializer_list<const char*> names);
 ShaderProgram* buildEmbeddedProgram(ShaderProgram* program, std::initializer_list<const char*> names,
                                     ProgramKind kind = kProgramVertexFragment);

@@ -9,6 +9,14 @@ bool isDepthFormat(int32_t format) {
            format == GL_DEPTH_COMPONENT32 || format == GL_DEPTH_COMPONENT32F;
 }
 
+namespace {
+
+bool reportingTargets = true;
+
+}  // namespace
+
+void reportRenderTargets(bool on) { reportingTargets = on; }
+
 RenderTarget* createRenderTarget(RenderTarget* target, const RenderTargetSpec& spec) {
     const int width = spec.width, height = spec.height, count = spec.count, sharedDepth = spec.sharedDepth;
     const TextureFormat* formats = spec.formats;
@@ -31,7 +39,7 @@ RenderTarget* createRenderTarget(RenderTarget* target, const RenderTargetSpec& s
         const TextureFormat& f = formats[i];
         const bool depth = isDepthFormat(f.internalFormat);
         glBindTexture(textureTarget, target->textures[i]);
-        printMessage("FBO Texture: 0x%X, %d x %d. Type: %s", f.internalFormat, f.width, f.height,
+        if (reportingTargets) printMessage("FBO Texture: 0x%X, %d x %d. Type: %s", f.internalFormat, f.width, f.height,
                      depth ? "DEPTH" : "COLOR");
         if (multisample) {
             glTexImage2DMultisample(textureTarget, kTargetSamples, GLenum(f.internalFormat), f.width, f.height,
@@ -61,7 +69,7 @@ RenderTarget* createRenderTarget(RenderTarget* target, const RenderTargetSpec& s
         glDrawBuffer(GL_NONE);
     } else if (depthLast) {
         glDrawBuffers(count - 1, target->attachments);
-        printMessage("FBO: Set %d draw buffers", count - 1);
+        if (reportingTargets) printMessage("FBO: Set %d draw buffers", count - 1);
     } else {
         glDrawBuffers(count, target->attachments);
     }

@@ -10,6 +10,9 @@
 //       samples) and mipmaps are off unless set; sharedDepth is a depth texture name to
 //       attach instead of a new one, or -1 (the default). Leaves the new framebuffer
 //       bound. Incomplete framebuffers are reported, not fatal.
+//   reportRenderTargets(on)      whether creation reports its attachments and draw buffers
+//                                (on by default; the failures are always reported): off
+//                                while the targets are made again at another render size.
 //   destroyRenderTarget(t)       deletes its textures (a borrowed depth too) and framebuffer.
 //   bindRenderTarget(t, target), unbindRenderTarget(), setViewport(t)
 //   texture(t, i)                attachment i's texture; out of range prints
@@ -57,6 +60,7 @@ struct RenderTargetSpec {
 bool isDepthFormat(int32_t format);
 RenderTarget* createRenderTarget(RenderTarget* target, const RenderTargetSpec& spec);
 void destroyRenderTarget(RenderTarget* target);
+void reportRenderTargets(bool on);
 void bindRenderTarget(const RenderTarget* target, uint32_t framebufferTarget);
 void unbindRenderTarget();
 void setViewport(const RenderTarget* target);

@@ -10,6 +10,7 @@
 
 int windowWidth = 0;
 int windowHeight = 0;
+unsigned windowFramebuffer = 0;
 WindowRecord showWindow = {};
 
 #define GL_DEFINE_ENTRY_POINT(type, name, version, extension) type glSlot_##name = nullptr;
@@ -66,6 +67,10 @@ bool isFailureValue(void* p) {
     const intptr_t v = reinterpret_cast<intptr_t>(p);
     return v == 0 || v == 1 || v == 2 || v == 3 || v == -1;
 }
+
+constexpr const char* kDriverAdvice =
+    "Install the graphics card maker's current driver. On a laptop with two graphics chips, "
+    "run the show on the high-performance one (its driver's control panel can choose it).";
 
 bool errorReportWanted = false;
 int errorsReported = 0;
@@ -134,16 +139,20 @@ WindowRecord createWindow(int width, int height, WindowMode mode) {
     record.fullScreen = mode == kFullScreen;
     plat_request_debug_context(errorReportWanted);
     plat_request_headless(mode == kHeadless);
-    if (!plat_open_window(width, height, record.fullScreen, "VESMARIKA")) {
-        printMessage("%s", plat_last_error());
-        fatalError("Couldn't create context.");
-    }
+    // The message box says what is missing and what to do, not only that it failed.
+    if (!plat_open_window(width, height, record.fullScreen, "VESMARIKA"))
+        fatalError("Couldn't create context: %s.\n\n%s", plat_last_error(), kDriverAdvice);
+    plat_window_size(&windowWidth, &windowHeight);  // full screen: the desktop's size
     if (contextVersion() < 42 || shadingLanguageVersion() < 450) {
-        printMessage("The driver offers OpenGL %s with GLSL %s; the show needs 4.2 and 4.50",
-                     reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-                     reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)));
-        fatalError("Couldn't create context.");
+        fatalError("Couldn't create context: the show needs OpenGL 4.5 with GLSL 4.50; this driver offers OpenGL %s "
+                   "with GLSL %s on %s.\n\n%s",
+                   reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                   reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)),
+                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)), kDriverAdvice);
     }
+    if (record.fullScreen && (windowWidth != width || windowHeight != height))
+        printMessage("The display cannot switch to %d x %d: the show covers the %d x %d screen", width, height,
+                     windowWidth, windowHeight);
     const int failed = loadGlFunctions();
     if (errorReportWanted) startErrorReport();
     if (failed > 0) printMessage("Failed to load %d GL functions.", failed);
@@ -152,7 +161,7 @@ WindowRecord createWindow(int width, int height, WindowMode mode) {
                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                  reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                  reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)));
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, windowWidth, windowHeight);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     plat_swap();
@@ -163,6 +172,8 @@ WindowRecord createWindow(int width, int height, WindowMode mode) {
 WindowMode windowedOrHeadless() { return plat_display_available() ? kWindowed : kHeadless; }
 
 void reportGlErrors() { errorReportWanted = true; }
+
+void updateWindowSize() { plat_window_size(&windowWidth, &windowHeight); }
 
 int glErrorsReported() { return errorsReported; }
 

@@ -1,6 +1,7 @@
 #include "host/host.h"
 
 #include "gpu/window.h"
+#include "host/frame_size.h"
 #include "music/song_player.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
@@ -17,6 +18,8 @@ int64_t g_timeBaseFrequency = 1;
 int64_t g_timeBaseStart = 0;
 uint8_t g_keyPressed[256];
 const double* g_virtualClock = nullptr;
+bool g_frameSize = false;  // the render size follows the settings (the show, the director)
+int64_t g_lastPresent = 0;
 
 void printTextReport() {
     int size = 0;
@@ -50,12 +53,19 @@ double musicSeconds() {
 
 int keyPressed(int virtualKey) { return g_keyPressed[virtualKey & 0xFF]; }
 
-void presentFrame() { plat_swap(); }
+void presentFrame() {
+    plat_swap();
+    if (!g_frameSize) return;
+    const int64_t now = plat_counter();
+    frameSizeDrawn(double(now - g_lastPresent) / double(g_timeBaseFrequency));
+    g_lastPresent = now;
+}
 
 bool hostRunning() { return g_running; }
 
 void startUpHost(const HostSetup& setup) {
     g_virtualClock = setup.virtualClock;
+    g_frameSize = setup.frameSize != nullptr;
     printMessage("m i r v o.%d", 1);
     printMessage("demo: %s\n", "VESMARIKA");
     plat_set_truncating_conversions();
@@ -79,8 +89,14 @@ void startUpHost(const HostSetup& setup) {
 
     renderSong();
     initSync();
-    initShow();
+    int width = setup.width, height = setup.height;
+    if (setup.frameSize) firstRenderSize(*setup.frameSize, &width, &height);
+    initShow(width, height);
     warmUpScenes();
+    if (setup.frameSize) {
+        startFrameSize(*setup.frameSize);
+        g_lastPresent = plat_counter();
+    }
     startSongPlayback();
     syncPlaybackFlag = 1;
 }

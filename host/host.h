@@ -8,10 +8,14 @@
 //                         the performance counter since the window opened. Otherwise both
 //                         read *virtualClock (the capture's frame time, the director's
 //                         transport), and the random generator starts from seed 0, so a run
-//                         repeats exactly.
+//                         repeats exactly. With `frameSize` the render size follows those
+//                         settings (host/frame_size.h: fixed, or chosen to hold the frame
+//                         rate, measured from one presentFrame to the next); without, it
+//                         stays the size asked for (the capture: exactly what it is told).
 //   startUpHost(setup)    the whole start-up: banner, window, song, sync, the show's
-//                         initShow and warm-up, then playback. The show itself starts
-//                         1280 x 720 full screen (kShowWidth, kShowHeight, kFullScreen).
+//                         initShow and warm-up, the first render size, then playback. The
+//                         show itself asks for 1280 x 720 full screen (kShowWidth,
+//                         kShowHeight, kFullScreen), which takes the desktop at its size.
 //   renderFrame()         one frame without presenting it: reads the two clocks once, end
 //                         check, message pump, sync update (music clock), scene and post
 //                         chain (real time).
@@ -28,6 +32,7 @@
 // Main thread only: the GL context is current on the thread that started the host.
 #pragma once
 #include "gpu/window.h"
+#include "host/show_settings.h"
 
 constexpr double kShowLengthSeconds = 336.0;
 constexpr int kVirtualKeyEscape = 27;
@@ -35,10 +40,11 @@ constexpr int kShowWidth = 1280;
 constexpr int kShowHeight = 720;
 
 struct HostSetup {
-    int width = kShowWidth;
+    int width = kShowWidth;  // the window's size asked for, and the first render size
     int height = kShowHeight;
     WindowMode mode = kFullScreen;
     const double* virtualClock = nullptr;  // null: the audio device and the performance counter
+    const ShowSettings* frameSize = nullptr;  // null: the render size stays width x height
 };
 
 void startUpHost(const HostSetup& setup);

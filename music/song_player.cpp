@@ -2,6 +2,7 @@
 #include "music/song_player.h"
 
 #include "music/mixer.h"
+#include "music/music_clock.h"
 #include "music/module.h"
 #include "music/module_loader.h"
 #include "music/song_source.h"
@@ -20,6 +21,10 @@ constexpr uint32_t kBytesPerSecond = kSongRate * kFrameBytes;
 
 float* songBuffer;
 int songFrames;
+bool playing;
+MusicClock clock;
+
+double counterSeconds() { return double(plat_counter()) / double(plat_counter_frequency()); }
 
 }  // namespace
 
@@ -85,17 +90,27 @@ void renderSong() {
     memFree(rendered);
 
     const char* reason = "";
-    if (!plat_audio_open(&reason)) {
-        printMessage("The audio device could not be opened (%s)", reason);
-        plat_exit(1);
-    }
+    if (!plat_audio_open(&reason)) fatalError("The audio device could not be opened (%s)", reason);
 }
 
-void startSongPlayback() { plat_audio_play(songBuffer, songFrames); }
+void startSongPlayback() {
+    plat_audio_play(songBuffer, songFrames);
+    clock = MusicClock{};
+    musicClockStart(&clock, 0.0, counterSeconds());
+    playing = true;
+}
 
-void seekSongPlayback(double seconds) { plat_audio_seek(int64_t(seconds * kSongRate + 0.5)); }
+void seekSongPlayback(double seconds) {
+    const int64_t frame = int64_t(seconds * kSongRate + 0.5);
+    plat_audio_seek(frame);
+    musicClockStart(&clock, double(frame < 0 ? 0 : frame > songFrames ? songFrames : frame) / kSongRate,
+                    counterSeconds());
+}
 
-void pauseSongPlayback(bool paused) { plat_audio_pause(paused); }
+void pauseSongPlayback(bool paused) {
+    plat_audio_pause(paused);
+    musicClockPause(&clock, paused, counterSeconds());
+}
 
 const float* soundtrackSamples(int* frames) {
     *frames = songBuffer ? songFrames : 0;
@@ -104,6 +119,14 @@ const float* soundtrackSamples(int* frames) {
 
 double songPositionSeconds() {
     int64_t samples = 0;
-    if (!plat_audio_position_samples(&samples)) return -1.0;
-    return devicePositionSeconds(kPositionSamples, uint32_t(samples));
+    const bool answered = plat_audio_position_samples(&samples);
+    if (!playing) return answered ? devicePositionSeconds(kPositionSamples, uint32_t(samples)) : -1.0;
+    const bool lost = clock.lost;
+    const double seconds =
+        musicClockRead(&clock, answered, devicePositionSeconds(kPositionSamples, uint32_t(samples)), counterSeconds());
+    if (clock.lost && !lost)
+        printMessage("The audio device stopped answering at %d ms of the music (%s): the clock goes on from the "
+                     "system timer, without sound",
+                     int(seconds * 1000.0), plat_last_error());
+    return seconds;
 }

@@ -2,16 +2,19 @@
 //
 //   renderSong()           renders "song.bin" into the soundtrack buffer and opens the
 //                          audio device (start-up, after the window exists). A device
-//                          that cannot be opened ends the process with exit code 1,
-//                          after one line on standard error saying why.
+//                          that takes none of the formats asked for ends the process
+//                          through the fatal path (the message box says why, exit code 1).
 //   startSongPlayback()    starts playing the whole buffer once.
 //   seekSongPlayback(s)    playback goes on from s seconds (clamped to the buffer); the
 //                          clock reads s at once. For the director's transport.
 //   pauseSongPlayback(p)   stops (true) or resumes (false) the music and its clock.
 //   soundtrackSamples(&frames)  the finished soundtrack (interleaved stereo floats at
 //                          44,100 Hz) after renderSong, and its frame count; null before.
-//   songPositionSeconds()  the device's playback position in seconds; -1.0 when the
-//                          device cannot say.
+//   songPositionSeconds()  the music clock in seconds: the device's playback position
+//                          while it answers; once it fails during playback, the system
+//                          timer counted on from its last good position (one console
+//                          line says so; see music_clock.h). -1.0 before playback when
+//                          the device cannot say.
 //   renderModule(bytes, size, &frames)  plays a song container ("song.bin" layout) into
 //                          a new buffer of interleaved stereo floats at 44,100 Hz until
 //                          the song runs past its last order (at most kMaxSongSeconds);

@@ -141,11 +141,14 @@ bool readBank(const char* path, const unsigned char* container, bool* valid) {
     char text[128];
     const char* problem = bankProblem(bytesRead, text, sizeof(text));
     if (!problem) problem = rangeProblem(container, text, sizeof(text));
+    // The name of the file opened: on Windows a relative name may have been found in the
+    // system's folders.
     if (problem) {
         memFill(gmBank, 0, sizeof(gmBank));
-        printMessage("Sound bank %s: %s; the instruments play silence", path, problem);
+        printMessage("Sound bank %s: %s; the instruments play silence", plat_opened_path(), problem);
         return true;
     }
+    printMessage("Sound bank %s: the instruments play from it", plat_opened_path());
     *valid = true;
     return true;
 }
@@ -199,20 +202,33 @@ void streamSeek(StreamHandle* handle, int32_t offset, uint8_t whence) {
 
 int32_t streamTell(StreamHandle* handle) { return handle ? callbacks.tell(handle->reader) : 0; }
 
+// An installed build (the Debian package) also has a data folder of its own, searched
+// last: VESMARIKA_DATA_DIR, with a trailing '/', given by the build for this file alone.
+#ifdef VESMARIKA_DATA_DIR
+constexpr const char* kDataDir = VESMARIKA_DATA_DIR;
+#else
+constexpr const char* kDataDir = nullptr;
+#endif
+
 bool loadGmBank(const unsigned char* container) {
     static const char* const kNames[] = {"drivers/gm.dls", "drivers/etc/gm.dls"};
     const char* executableDir = plat_executable_dir();
     bool valid = false;
+    char path[4096];
     for (const char* name : kNames) {
-        char path[4096];
         std::snprintf(path, sizeof(path), "%s", name);
         if (readBank(path, container, &valid)) return valid;
         std::snprintf(path, sizeof(path), "%s%s", executableDir, name);
         if (readBank(path, container, &valid)) return valid;
     }
+    if (kDataDir)
+        for (const char* name : kNames) {
+            std::snprintf(path, sizeof(path), "%s%s", kDataDir, name);
+            if (readBank(path, container, &valid)) return valid;
+        }
     printMessage("Sound bank not found: tried drivers/gm.dls and drivers/etc/gm.dls in the current "
-                 "directory and in %s; the instruments play silence",
-                 executableDir);
+                 "directory and in %s%s%s; the instruments play silence",
+                 executableDir, kDataDir ? " and in " : "", kDataDir ? kDataDir : "");
     return false;
 }
 

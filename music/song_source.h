@@ -14,7 +14,9 @@
 //                                end copy what is there; seeks past the end stop at it.
 //   loadGmBank()                 reads the bank file ("drivers/gm.dls", then
 //                                "drivers/etc/gm.dls"; each against the current
-//                                directory, then the executable's) into gmBank. When
+//                                directory, then the executable's; then both in the
+//                                installed data folder, when the build has one) into
+//                                gmBank. When
 //                                none opens it says so in one line and leaves the bank
 //                                zero (the instruments play silence). The first file
 //                                that opens is used; unless it is a RIFF DLS collection

@@ -1,11 +1,11 @@
 #include "passes/text_overlay.h"
 
-#include "gpu/window.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "runtime/console.h"
 #include "runtime/runtime.h"
 #include "sync/sync.h"
+#include "view/render_size.h"
 
 #include <cstring>
 
@@ -66,11 +66,10 @@ bool compileFontLists(TextFont* font, const char* face, int pixels) {
 }
 
 void createTextFont() {
-    const int scaledPixels = kTextFontPixels * windowHeight / kTextDesignHeight;
-    textFont.lineMetric = kTextLineMetric * windowHeight / kTextDesignHeight;
     const SyncBinding bindings[] = {{"txt_fade", &textOverlayFade, textOverlayFade}};
     bindSyncVariables(bindings);
-    if (!compileFontLists(&textFont, kTextFace, scaledPixels)) {
+    textFont.lineMetric = kTextLineMetric * renderHeight / kTextDesignHeight;
+    if (!compileFontLists(&textFont, kTextFace, kTextFontPixels * renderHeight / kTextDesignHeight)) {
         printMessage("No font found for the text overlay: the title and credits are not shown.");
         return;
     }
@@ -80,6 +79,14 @@ void createTextFont() {
     if (plat_font_weight() > kTextLightestHeavy)
         printMessage("No thin face for the text overlay: the title and credits use %s at weight %d.", plat_font_name(),
                      plat_font_weight());
+}
+
+void resizeTextFont() {
+    if (!textFont.available) return;
+    glDeleteLists(textFont.listBase, 256);
+    textFont.available = false;
+    textFont.lineMetric = kTextLineMetric * renderHeight / kTextDesignHeight;
+    compileFontLists(&textFont, kTextFace, kTextFontPixels * renderHeight / kTextDesignHeight);
 }
 
 void drawText(const char* const* lines, const int* lengths, int n, float y) {
@@ -95,13 +102,13 @@ void drawText(const char* const* lines, const int* lengths, int n, float y) {
     glListBase(textFont.listBase);
 
     const float h = float(textFont.lineMetric);
-    const float spacing = 18.0f * h / (2.0f * float(windowHeight));
-    const float firstBaseline = y + 4.0f * float(n) * h / float(windowHeight);
+    const float spacing = 18.0f * h / (2.0f * float(renderHeight));
+    const float firstBaseline = y + 4.0f * float(n) * h / float(renderHeight);
     for (int i = 0; i < n; ++i) {
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(lines[i]);
         int width = 0;
         for (int j = 0; j < lengths[i]; ++j) width += textFont.advance[bytes[j]];
-        glRasterPos2f(-float(width) / (2.0f * float(windowWidth)), firstBaseline - float(i) * spacing);
+        glRasterPos2f(-float(width) / (2.0f * float(renderWidth)), firstBaseline - float(i) * spacing);
         glCallLists(lengths[i], GL_UNSIGNED_BYTE, bytes);
     }
     glPopAttrib();

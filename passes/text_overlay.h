@@ -6,6 +6,8 @@
 //                      widths, the line metric, and the txt_fade binding. Without any font
 //                      it prints one line and the overlay draws nothing; with no face of
 //                      weight 300 or less it prints the face and weight it uses instead.
+//   resizeTextFont()   the display lists again at the render size (a new size); nothing
+//                      when there is no font.
 //   compileFontLists(&font, face, pixels)  opens `face` at that pixel height (or the
 //                      platform's fallback) and makes the font's 256 display lists and
 //                      advance widths; false, with nothing made, when no font opens.
@@ -22,8 +24,8 @@
 
 // Sizes at the show's 1280 x 720: a 68-pixel face, and the line metric (the height of the
 // window system's default UI font, which the layout constants are scaled by), a fixed
-// small value here. Other window sizes (captures) scale both with the window height, so a
-// small capture is laid out like the show.
+// small value here. Other render sizes scale both with the render height, so every size
+// is laid out like the show.
 constexpr int kTextFontPixels = 68;
 constexpr int kTextFontWeight = 100;    // thin, on the OpenType scale
 constexpr int kTextLightestHeavy = 300;  // a face heavier than light is not what was asked for
@@ -41,6 +43,7 @@ extern TextFont textFont;
 extern float textOverlayFade;
 
 void createTextFont();
+void resizeTextFont();
 bool compileFontLists(TextFont* font, const char* face, int pixels);
 void drawText(const char* const* lines, const int* lengths, int n, float y);
 void drawShowText(int k);

@@ -1,10 +1,17 @@
 // GDI backend of the platform font (see platform.h): the face through CreateFontA, the
 // glyph bitmaps through GetGlyphOutlineA and the advances through GetCharABCWidthsA.
+//
+// The title's face is an optional Windows font with one weight, missing on most machines,
+// where the font mapper's substitute is never thin. The zip carries the thin face the
+// Linux build falls back to, fonts\DejaVuSans-ExtraLight.ttf beside the executable: when
+// the face asked for is missing it is loaded for this process alone and asked for by its
+// own family name, so every machine draws the same thin letters.
 #include "platform/platform.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -15,18 +22,42 @@ char g_faceName[LF_FACESIZE] = {};
 int g_weight = 0;
 std::vector<unsigned char> g_bits;
 
+constexpr const char* kShippedFontFile = "fonts\\DejaVuSans-ExtraLight.ttf";
+constexpr const char* kShippedFontFamily = "DejaVu Sans Light";  // GDI's family of that file
+
+// Selects `face` into the context, replacing the font selected before; the face opened
+// lands in g_faceName (the font mapper's choice when `face` is missing).
+bool selectFace(const char* face, int pixelHeight, int weight) {
+    // A negative height asks for the character height in pixels.
+    HFONT font = CreateFontA(-pixelHeight, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+    if (!font) return false;
+    SelectObject(g_context, font);
+    if (g_font) DeleteObject(g_font);
+    g_font = font;
+    GetTextFaceA(g_context, LF_FACESIZE, g_faceName);
+    return true;
+}
+
+// Adds the shipped face for this process (once); false when its file is not there.
+bool addShippedFace() {
+    static int added = -1;
+    if (added < 0) {
+        const std::string path = std::string(plat_executable_dir()) + kShippedFontFile;
+        std::wstring wide(size_t(MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0)), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), int(wide.size()));
+        added = AddFontResourceExW(wide.c_str(), FR_PRIVATE, nullptr);
+    }
+    return added > 0;
+}
+
 }  // namespace
 
 bool plat_font_open(const char* face, int pixelHeight, int weight) {
     if (!g_context) g_context = CreateCompatibleDC(nullptr);
     if (!g_context) return false;
-    // A negative height asks for the character height in pixels. When the face is missing,
-    // the font mapper picks the nearest one it has.
-    g_font = CreateFontA(-pixelHeight, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS,
-                         CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
-    if (!g_font) return false;
-    SelectObject(g_context, g_font);
-    GetTextFaceA(g_context, LF_FACESIZE, g_faceName);
+    if (!selectFace(face, pixelHeight, weight)) return false;
+    if (lstrcmpiA(g_faceName, face) != 0 && addShippedFace()) selectFace(kShippedFontFamily, pixelHeight, weight);
     TEXTMETRICA metrics = {};
     g_weight = GetTextMetricsA(g_context, &metrics) ? int(metrics.tmWeight) : weight;
     return true;

@@ -33,7 +33,12 @@
 //                               quit = true on window close / quit request.
 //   plat_show_cursor(on), plat_swap(), plat_close_window() (releases context first,
 //                               then the window: the system_cleanup order).
-//   plat_window_size(&w, &h)    the client size of the open window.
+//   plat_window_size(&w, &h)    the drawable size of the open window as it is, which may
+//                               differ from the size asked for (a full-screen window takes
+//                               the desktop's size on Linux; on Windows the size asked for
+//                               when the display could switch to it, else the monitor's own,
+//                               the window then covering the desktop); kept up to date by
+//                               plat_pump when the window changes size.
 //
 // Console
 //   plat_write_error(bytes, n)  raw bytes to standard error (no translation here).
@@ -52,7 +57,9 @@
 //   plat_audio_open(&error)     opens the device (paused); false with the system's reason.
 //   plat_audio_play(frames, n)  starts playing the caller's buffer; the buffer is not
 //                               copied and must stay alive and unchanged.
-//   plat_audio_position_samples(&samples)  frames played so far; false when unknown.
+//   plat_audio_position_samples(&samples)  frames played so far; false when unknown,
+//                               and from then on for good once the device has failed
+//                               (unplugged, a refused call), so the caller's clock can take over.
 //   plat_audio_seek(frame)      playback goes on from that frame of the buffer (the
 //                               position reads exactly `frame` at once).
 //   plat_audio_pause(paused)    stops or resumes the device; while stopped the position
@@ -65,15 +72,24 @@
 //
 // Files
 //   plat_executable_dir()       directory of the running executable, with a trailing '/'.
-//   plat_read_file(path, buffer, capacity, &bytesRead)  reads up to capacity bytes.
+//   plat_read_file(path, buffer, capacity, &bytesRead)  reads up to capacity bytes. A
+//                               relative path is taken from the current directory (SDL), or
+//                               looked for as Windows' OpenFile does, without its length
+//                               limit: the executable's folder, the current folder, the
+//                               system folder, the Windows folder, the folders of PATH.
+//                               Paths are UTF-8.
+//   plat_opened_path()          the full name of the file the last successful
+//                               plat_read_file opened (UTF-8).
 //
 // Font: glyph bitmaps for the text overlay (FreeType with the face found through
 // fontconfig, or GDI).
 //   plat_font_open(face, pixelHeight, weight)  opens `face` at the weight nearest to
 //                               `weight` (OpenType scale: 100 thin, 200 extra light, 400
-//                               regular, 700 bold), else DejaVu Sans (FreeType) or the font
-//                               mapper's choice (GDI), at that weight; false when no font
-//                               can be found.
+//                               regular, 700 bold), else DejaVu Sans (FreeType) or the thin
+//                               face shipped beside the executable, fonts\DejaVuSans-
+//                               ExtraLight.ttf, loaded for the process alone (GDI; family
+//                               "DejaVu Sans Light"), at that weight; else the font mapper's
+//                               choice. False when no font can be found.
 //   plat_font_name(), plat_font_weight()  the family and the weight actually opened.
 //   plat_font_glyph(code, &g)   1-bit bitmap (top row first, most significant bit leftmost)
 //                               and the three ABC widths of byte `code` (Latin-1). The bits
@@ -121,6 +137,7 @@ void plat_advise_large_block(void* block, size_t bytes);
 
 const char* plat_executable_dir();
 bool plat_read_file(const char* path, void* buffer, size_t capacity, size_t* bytesRead);
+const char* plat_opened_path();
 
 struct PlatGlyph {
     int width, rows, pitch;  // bitmap size in pixels and bytes per row

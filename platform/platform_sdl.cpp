@@ -25,6 +25,7 @@ bool g_debugContext = false;
 bool g_headless = false;
 std::string g_lastError;
 std::string g_commandLine;
+std::string g_openedPath;
 
 struct PlatAudio {
     SDL_AudioDeviceID device = 0;
@@ -140,10 +141,23 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, g_debugContext ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
 
+    // Full screen takes the desktop at its own size: no mode change (Wayland and most
+    // laptops refuse one anyway); the final pass scales the picture into whatever size
+    // the window gets.
+    // The window is made at the desktop's size and place itself: without a window manager
+    // (a bare X server) nobody would resize a smaller one to the screen.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN;
-    g_window.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       width, height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    SDL_DisplayMode desktop;
+    if (fullScreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        x = y = 0;
+        width = desktop.w;
+        height = desktop.h;
+    } else if (fullScreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    g_window.window = SDL_CreateWindow(title, x, y, width, height, flags);
     if (!g_window.window) {
         g_lastError = SDL_GetError();
         return false;
@@ -157,9 +171,8 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
     }
     SDL_GL_MakeCurrent(g_window.window, g_window.context);
     SDL_GL_SetSwapInterval(0);  // no frame-rate cap: the loop runs as fast as swaps return
-    g_window.width = width;
-    g_window.height = height;
     SDL_ShowWindow(g_window.window);
+    SDL_GL_GetDrawableSize(g_window.window, &g_window.width, &g_window.height);
     // Drop what the window system queued while the window was being made.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -188,6 +201,8 @@ void plat_pump(bool* quit, uint8_t keys[256]) {
             *quit = true;
         } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
             *quit = true;
+        } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            SDL_GL_GetDrawableSize(g_window.window, &g_window.width, &g_window.height);
         } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F4 &&
                    (event.key.keysym.mod & KMOD_ALT)) {
             *quit = true;  // Alt+F4 closes the window, as the window system does on Windows
@@ -295,6 +310,11 @@ void plat_audio_play(const float* interleavedStereo, int64_t frames) {
 
 bool plat_audio_position_samples(int64_t* samples) {
     if (g_audio.device == 0) return false;
+    // SDL stops a device that went away (unplugged, the sound server gone) for good.
+    if (SDL_GetAudioDeviceStatus(g_audio.device) == SDL_AUDIO_STOPPED) {
+        g_lastError = "SDL stopped the audio device";
+        return false;
+    }
     // The device takes whole blocks; between two callbacks the position is carried on
     // by the clock (at most one block), so the picture moves smoothly.
     const int64_t consumed = g_audio.consumed.load(std::memory_order_acquire);
@@ -375,11 +395,14 @@ const char* plat_executable_dir() {
 bool plat_read_file(const char* path, void* buffer, size_t capacity, size_t* bytesRead) {
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return false;
+    g_openedPath = path;
     const size_t n = std::fread(buffer, 1, capacity, file);
     std::fclose(file);
     if (bytesRead) *bytesRead = n;
     return true;
 }
+
+const char* plat_opened_path() { return g_openedPath.c_str(); }
 
 void plat_set_command_line(int argc, char** argv) {
     g_commandLine.clear();

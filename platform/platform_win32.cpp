@@ -1,57 +1,231 @@
 // Win32 backend of the platform layer (see platform.h for the contract): kernel32, user32,
 // gdi32, WGL and winmm, called directly.
+//
+// The show window lives on a thread of its own that does nothing but answer its messages,
+// so that Windows never marks it "(Not Responding)" while the main thread spends seconds in
+// the song render, the stretch and the program builds. The GL context is current on the
+// main thread, which draws into the window's device context; the window thread hands key
+// presses and the close request over through a locked record that plat_pump reads.
 #include "platform/platform.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <mmsystem.h>
 #include <mmreg.h>
+#include <ks.h>
+#include <ksmedia.h>
 
 #include <GL/gl.h>
 #include <GL/wglext.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+
+// Two-GPU laptops run a program on their high-performance GPU when its executable exports
+// these (NVIDIA Optimus, AMD PowerXpress); otherwise the integrated GPU, which may offer
+// no OpenGL 4.5, takes it.
+extern "C" {
+__declspec(dllexport) DWORD NvOptimusEnablement = 1;
+__declspec(dllexport) int AmdPowerXpressRequestHighPerformance = 1;
+}
 
 namespace {
 
 constexpr const char* kClassName = "klassy klass";
 constexpr int kSampleRate = 44100;
-constexpr int kBytesPerFrame = 8;  // two 32-bit float channels
+constexpr UINT kDestroyMessage = WM_APP + 1;  // to the window thread: destroy the window
+constexpr UINT kCursorMessage = WM_APP + 2;   // to the window thread: ShowCursor(wParam)
 
 struct PlatWindow {
     HWND window = nullptr;
     HDC deviceContext = nullptr;
     HGLRC context = nullptr;
+    HANDLE thread = nullptr;  // the window's own thread
     bool fullScreen = false;
-    int width = 0;
-    int height = 0;
+    std::atomic<int> width{0};  // the client size as it is (kept while minimised)
+    std::atomic<int> height{0};
 };
 PlatWindow g_window;
 bool g_debugContext = false;
 bool g_headless = false;  // the window is made but never shown
 std::string g_lastError;
 
-struct PlatAudio {
-    HWAVEOUT device = nullptr;
-    WAVEHDR header = {};
-    const float* samples = nullptr;  // the caller's whole buffer
-    int64_t frames = 0;
-    int64_t start = 0;  // the buffer's frame the device's position counts from
-    bool paused = false;
+// What the window thread hands to the main thread.
+struct WindowInput {
+    CRITICAL_SECTION lock;
+    uint8_t keys[256];       // key-downs since the last plat_pump
+    bool quit = false;       // the window was asked to close
+    bool framesRunning = false;  // plat_pump has run: start-up is over
 };
-PlatAudio g_audio;
+WindowInput g_input;
+
+// The display mode the show switched to, put back while the show is not in front.
+struct DisplayMode {
+    bool changed = false;  // the mode change is in force (or would be, when in front)
+    bool away = false;     // another program is in front: the desktop's mode is back
+    DEVMODEA mode = {};
+};
+DisplayMode g_display;
+
+HMODULE moduleHandle() { return GetModuleHandleA(nullptr); }
+void closeAudioDevice();  // at shutdown, with the window (below, with the audio)
+
+// ---- Wide paths: every path is UTF-8 in the program and UTF-16 at the system ----
+
+std::wstring widen(const char* text) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring wide(n > 0 ? size_t(n) : 1, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), n);
+    wide.resize(std::wcslen(wide.c_str()));
+    return wide;
+}
+
+std::string narrow(const wchar_t* text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(n > 0 ? size_t(n) : 1, '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), n, nullptr, nullptr);
+    utf8.resize(std::strlen(utf8.c_str()));
+    return utf8;
+}
+
+// ---- Console: QuickEdit off and UTF-8 output while the show runs ----
+
+// With QuickEdit on (the console's default) a click into the console starts a selection,
+// and the show's next write to it blocks until the selection ends: the picture freezes.
+// The show's text is UTF-8 (paths in any script); the console's code page is the
+// console's own, shared with the command prompt it came from, so both are put back.
+struct ConsoleState {
+    HANDLE input = nullptr;
+    DWORD inputMode = 0;
+    UINT outputCodePage = 0;
+    bool changed = false;
+};
+ConsoleState g_console;
+
+void prepareConsole() {
+    if (g_console.changed) return;
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (input != nullptr && input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode) &&
+        SetConsoleMode(input, (mode | ENABLE_EXTENDED_FLAGS) & ~DWORD(ENABLE_QUICK_EDIT_MODE))) {
+        g_console.input = input;
+        g_console.inputMode = mode;
+    }
+    g_console.outputCodePage = GetConsoleOutputCP();
+    if (g_console.outputCodePage != 0) SetConsoleOutputCP(CP_UTF8);
+    g_console.changed = true;
+}
+
+void restoreConsole() {
+    if (!g_console.changed) return;
+    if (g_console.input) SetConsoleMode(g_console.input, g_console.inputMode);
+    if (g_console.outputCodePage != 0) SetConsoleOutputCP(g_console.outputCodePage);
+    g_console = ConsoleState{};
+}
+
+// ---- The display mode ----
+
+// Switches the display to width x height when the system says it can (CDS_TEST first);
+// false, with the display untouched, when it cannot.
+bool changeDisplayMode(int width, int height) {
+    DEVMODEA mode = {};
+    mode.dmSize = sizeof(mode);
+    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    mode.dmBitsPerPel = 32;
+    mode.dmPelsWidth = DWORD(width);
+    mode.dmPelsHeight = DWORD(height);
+    if (ChangeDisplaySettingsA(&mode, CDS_TEST) != DISP_CHANGE_SUCCESSFUL) return false;
+    if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) return false;
+    g_display = {true, false, mode};
+    return true;
+}
+
+void restoreDisplayMode() {
+    if (g_display.changed && !g_display.away) ChangeDisplaySettingsA(nullptr, 0);
+    g_display.changed = false;
+}
+
+// Alt+Tab or the Windows key: the desktop gets its own mode back and the show steps aside
+// (minimised); coming back to the show switches the mode again.
+void followActivation(HWND window, bool active) {
+    if (!g_window.fullScreen) return;
+    if (!active && !g_display.away) {
+        if (g_display.changed) ChangeDisplaySettingsA(nullptr, 0);
+        g_display.away = true;
+        ShowWindow(window, SW_MINIMIZE);
+    } else if (active && g_display.away) {
+        if (g_display.changed) ChangeDisplaySettingsA(&g_display.mode, CDS_FULLSCREEN);
+        g_display.away = false;
+        ShowWindow(window, SW_RESTORE);
+    }
+}
+
+// ---- The window thread ----
+
+// Escape or a close request before the frames run: nothing is half-shown to keep, so the
+// process ends at once with 0, the display and the console as they were.
+[[noreturn]] void endDuringStartUp() {
+    restoreDisplayMode();
+    restoreConsole();
+    SetThreadExecutionState(ES_CONTINUOUS);
+    static const char kLine[] = "Start-up ended by the user.\r\n";
+    plat_write_error(kLine, sizeof(kLine) - 1);
+    TerminateProcess(GetCurrentProcess(), 0);
+    ExitProcess(0);
+}
+
+// Notes a key-down or a close request for plat_pump; before the frames run, Escape and a
+// close end the process.
+void noteInput(int key, bool shift, bool close) {
+    EnterCriticalSection(&g_input.lock);
+    const bool startingUp = !g_input.framesRunning;
+    if (close) g_input.quit = true;
+    if (key >= 0) {
+        g_input.keys[key & 0xFF] = 1;
+        if (shift) g_input.keys[VK_SHIFT] = 1;
+    }
+    LeaveCriticalSection(&g_input.lock);
+    if (startingUp && (close || key == VK_ESCAPE)) endDuringStartUp();
+}
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
+    switch (message) {
+        case WM_KEYDOWN:
+            noteInput(int(wParam & 0xFF), GetKeyState(VK_SHIFT) < 0, false);
+            return 0;
+        case WM_CLOSE:  // the close box, Alt+F4: the main thread ends the show at its next pump
+            noteInput(-1, false, true);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED) {
+                g_window.width = LOWORD(lParam);
+                g_window.height = HIWORD(lParam);
+            }
+            return 0;
+        case WM_ACTIVATEAPP:
+            followActivation(window, wParam != FALSE);
+            return 0;
+        case WM_SYSCOMMAND:
+            // Neither the screen saver nor the monitor's power saving while the show plays.
+            if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER) return 0;
+            break;
+        case kDestroyMessage:
+            DestroyWindow(window);
+            return 0;
+        case kCursorMessage:
+            ShowCursor(wParam ? TRUE : FALSE);
+            return 0;
+        default:
+            break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
-
-HMODULE moduleHandle() { return GetModuleHandleA(nullptr); }
 
 void registerWindowClass() {
     WNDCLASSEXA windowClass = {};
@@ -59,35 +233,84 @@ void registerWindowClass() {
     windowClass.style = CS_OWNDC;
     windowClass.lpfnWndProc = windowProc;
     windowClass.hInstance = moduleHandle();
-    windowClass.hIcon = LoadIconA(moduleHandle(), MAKEINTRESOURCEA(129));  // none: the class goes without
+    windowClass.hIcon = LoadIconA(moduleHandle(), MAKEINTRESOURCEA(129));  // the show's icon (vesmarika.rc)
+    windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
     windowClass.lpszClassName = kClassName;
     RegisterClassExA(&windowClass);
 }
 
-PIXELFORMATDESCRIPTOR legacyPixelFormat() {
-    PIXELFORMATDESCRIPTOR format = {};
-    format.nSize = sizeof(format);
-    format.nVersion = 1;
-    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    format.iPixelType = PFD_TYPE_RGBA;
-    format.cColorBits = 32;
-    format.cDepthBits = 24;
-    return format;
+struct WindowRequest {
+    const char* title;
+    DWORD style;
+    RECT outer;
+    HANDLE created;  // set once `window` is made (or could not be)
+    HWND window;
+};
+
+// The window thread: makes the window, keeps the display awake, and answers messages
+// until the window is destroyed.
+DWORD WINAPI runWindowThread(void* argument) {
+    auto* request = static_cast<WindowRequest*>(argument);
+    request->window = CreateWindowExA(WS_EX_APPWINDOW, kClassName, request->title, request->style,
+                                      request->outer.left, request->outer.top,
+                                      request->outer.right - request->outer.left,
+                                      request->outer.bottom - request->outer.top, nullptr, nullptr,
+                                      moduleHandle(), nullptr);
+    const bool made = request->window != nullptr;
+    SetEvent(request->created);  // `request` belongs to the main thread from here on
+    if (!made) return 1;
+    SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    SetThreadExecutionState(ES_CONTINUOUS);
+    return 0;
 }
 
-// The show window's style and outer rectangle: a popup covering the changed display mode,
-// or a captioned window centred so that its client area is exactly width x height.
+// Starts the window thread and waits for its window; null when none could be made.
+HWND createWindowOnItsThread(const char* title, DWORD style, RECT outer) {
+    WindowRequest request = {title, style, outer, CreateEventA(nullptr, TRUE, FALSE, nullptr), nullptr};
+    if (!request.created) return nullptr;
+    g_window.thread = CreateThread(nullptr, 0, runWindowThread, &request, 0, nullptr);
+    if (g_window.thread) WaitForSingleObject(request.created, INFINITE);
+    CloseHandle(request.created);
+    if (!request.window && g_window.thread) {
+        WaitForSingleObject(g_window.thread, INFINITE);
+        CloseHandle(g_window.thread);
+        g_window.thread = nullptr;
+    }
+    return request.window;
+}
+
+void destroyWindowOnItsThread() {
+    if (g_window.window) PostMessageA(g_window.window, kDestroyMessage, 0, 0);
+    if (g_window.thread) {
+        WaitForSingleObject(g_window.thread, INFINITE);
+        CloseHandle(g_window.thread);
+    }
+}
+
+// ---- Window placement ----
+
+// The primary monitor's rectangle in real pixels (the program is DPI-aware).
+RECT primaryMonitor() {
+    MONITORINFO info = {};
+    info.cbSize = sizeof(info);
+    const POINT origin = {0, 0};
+    if (GetMonitorInfoA(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &info)) return info.rcMonitor;
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+// The show window's style and outer rectangle: a popup covering the changed display mode;
+// when the monitor refuses the mode, a popup covering the monitor at the desktop's size
+// (the picture is then presented scaled into it); or a captioned window centred so that
+// its client area is exactly width x height.
 void placeWindow(int width, int height, bool fullScreen, DWORD* style, RECT* outer) {
     if (fullScreen) {
-        DEVMODEA mode = {};
-        mode.dmSize = sizeof(mode);
-        mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
-        mode.dmBitsPerPel = 32;
-        mode.dmPelsWidth = DWORD(width);
-        mode.dmPelsHeight = DWORD(height);
-        ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN);
         *style = WS_POPUP;
-        *outer = {0, 0, width, height};
+        *outer = changeDisplayMode(width, height) ? RECT{0, 0, width, height} : primaryMonitor();
         return;
     }
     *style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -100,13 +323,36 @@ void placeWindow(int width, int height, bool fullScreen, DWORD* style, RECT* out
     *outer = {x, y, x + outerWidth, y + outerHeight};
 }
 
+// ---- The GL context ----
+
+PIXELFORMATDESCRIPTOR legacyPixelFormat() {
+    PIXELFORMATDESCRIPTOR format = {};
+    format.nSize = sizeof(format);
+    format.nVersion = 1;
+    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    format.iPixelType = PFD_TYPE_RGBA;
+    format.cColorBits = 32;
+    format.cDepthBits = 24;
+    return format;
+}
+
 template <typename Function>
 Function wglProc(const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(wglGetProcAddress(name)));
 }
 
+// "OpenGL 4.1 (Intel(R) HD Graphics 4000)": what the current (legacy) context offers, for
+// the message that says why no show context could be made.
+std::string offeredGl() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return std::string("this driver offers OpenGL ") + (version ? version : "(none)") + " on " +
+           (renderer ? renderer : "an unnamed renderer");
+}
+
 // The context on the show window, made through the ARB entry points that only a current
-// legacy context can hand out; null when the driver gives none.
+// legacy context can hand out; null (with the reason in g_lastError) when the driver gives
+// none.
 HGLRC createShowContext(HDC deviceContext, const PIXELFORMATDESCRIPTOR& legacy) {
     const int formatAttributes[] = {WGL_DRAW_TO_WINDOW_ARB, 1,
                                     WGL_SUPPORT_OPENGL_ARB, 1,
@@ -124,18 +370,27 @@ HGLRC createShowContext(HDC deviceContext, const PIXELFORMATDESCRIPTOR& legacy) 
     auto choosePixelFormat = wglProc<PFNWGLCHOOSEPIXELFORMATARBPROC>("wglChoosePixelFormatARB");
     auto createContext = wglProc<PFNWGLCREATECONTEXTATTRIBSARBPROC>("wglCreateContextAttribsARB");
     if (!choosePixelFormat || !createContext) {
-        g_lastError = "the driver offers no wglChoosePixelFormatARB / wglCreateContextAttribsARB";
+        g_lastError = "the driver offers no wglChoosePixelFormatARB / wglCreateContextAttribsARB; " + offeredGl();
         return nullptr;
     }
     int format = 0;
     UINT formats = 0;
-    choosePixelFormat(deviceContext, formatAttributes, nullptr, 1, &format, &formats);
-    SetPixelFormat(deviceContext, format, &legacy);
+    if (!choosePixelFormat(deviceContext, formatAttributes, nullptr, 1, &format, &formats) || formats == 0) {
+        g_lastError = "the driver has no accelerated double-buffered RGBA pixel format with 24 depth bits; " +
+                      offeredGl();
+        return nullptr;
+    }
+    if (!SetPixelFormat(deviceContext, format, &legacy)) {
+        g_lastError = "SetPixelFormat refused the driver's pixel format " + std::to_string(format) + "; " + offeredGl();
+        return nullptr;
+    }
     HGLRC context = createContext(deviceContext, nullptr, contextAttributes);
-    if (!context) g_lastError = "wglCreateContextAttribsARB gave no 4.2 compatibility context";
+    if (!context) g_lastError = "the show needs OpenGL 4.5; " + offeredGl();
     return context;
 }
 
+// The throw-away window's WM_DESTROY posted a quit message to the main thread: a message
+// box's loop would take it and close at once.
 void dropPendingMessages() {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -151,6 +406,14 @@ bool isConsole(HANDLE handle) {
 
 bool plat_open_window(int width, int height, bool fullScreen, const char* title) {
     fullScreen = fullScreen && !g_headless;  // a window never shown takes no display mode
+    static const bool lockReady = (InitializeCriticalSection(&g_input.lock), true);
+    (void)lockReady;
+    EnterCriticalSection(&g_input.lock);
+    std::memset(g_input.keys, 0, sizeof(g_input.keys));
+    g_input.quit = false;
+    g_input.framesRunning = false;
+    LeaveCriticalSection(&g_input.lock);
+    prepareConsole();
     registerWindowClass();
     // A throw-away window with a legacy context: the only way to reach the ARB entry points.
     HWND temporary = CreateWindowExA(WS_EX_APPWINDOW, kClassName, "temp", WS_BORDER | WS_SYSMENU | WS_MINIMIZEBOX,
@@ -163,15 +426,13 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
         legacyContext = wglCreateContext(temporaryContext);
         if (legacyContext) wglMakeCurrent(temporaryContext, legacyContext);
     }
-    if (!legacyContext) g_lastError = "no legacy GL context on the pixel format";
+    if (!legacyContext) g_lastError = "the driver gives no OpenGL context at all on a 32-bit RGBA pixel format";
 
     DWORD style = 0;
     RECT outer = {};
-    placeWindow(width, height, fullScreen, &style, &outer);
     g_window.fullScreen = fullScreen;
-    g_window.window = CreateWindowExA(WS_EX_APPWINDOW, kClassName, title, style, outer.left, outer.top,
-                                      outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                                      moduleHandle(), nullptr);
+    placeWindow(width, height, fullScreen, &style, &outer);
+    g_window.window = createWindowOnItsThread(title, style, outer);
     g_window.deviceContext = g_window.window ? GetDC(g_window.window) : nullptr;
     if (legacyContext && g_window.deviceContext)
         g_window.context = createShowContext(g_window.deviceContext, legacy);
@@ -184,9 +445,14 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
         if (!g_window.window) g_lastError = "CreateWindowExA failed";
         return false;
     }
-    g_window.width = width;
-    g_window.height = height;
-    if (!g_headless) ShowWindow(g_window.window, SW_SHOW);
+    RECT client = {};
+    GetClientRect(g_window.window, &client);
+    g_window.width = client.right - client.left;
+    g_window.height = client.bottom - client.top;
+    if (!g_headless) {
+        ShowWindow(g_window.window, SW_SHOW);
+        SetForegroundWindow(g_window.window);
+    }
     return true;
 }
 
@@ -206,29 +472,42 @@ void* plat_gl_library_proc(const char* name) {
 }
 
 void plat_pump(bool* quit, uint8_t keys[256]) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-        if (message.message == WM_QUIT) *quit = true;
-        else if (message.message == WM_KEYDOWN) keys[message.wParam & 0xFF] = 1;
+    if (!g_window.window) return;
+    EnterCriticalSection(&g_input.lock);
+    g_input.framesRunning = true;
+    for (int key = 0; key < 256; ++key) {
+        if (g_input.keys[key]) keys[key] = 1;
+        g_input.keys[key] = 0;
     }
+    if (g_input.quit) *quit = true;
+    LeaveCriticalSection(&g_input.lock);
 }
 
-void plat_show_cursor(bool visible) { ShowCursor(visible ? TRUE : FALSE); }
+void plat_show_cursor(bool visible) {
+    // The cursor's display count belongs to the thread that owns the window.
+    if (g_window.window) PostMessageA(g_window.window, kCursorMessage, visible ? 1 : 0, 0);
+}
 
 void plat_swap() {
     if (g_window.deviceContext) SwapBuffers(g_window.deviceContext);
 }
 
 void plat_close_window() {
-    if (g_window.fullScreen) ChangeDisplaySettingsA(nullptr, 0);
+    closeAudioDevice();
+    restoreDisplayMode();
     wglMakeCurrent(nullptr, nullptr);
     if (g_window.context) wglDeleteContext(g_window.context);
     if (g_window.deviceContext) ReleaseDC(g_window.window, g_window.deviceContext);
-    if (g_window.window) DestroyWindow(g_window.window);
+    destroyWindowOnItsThread();
     UnregisterClassA(kClassName, moduleHandle());
-    g_window = PlatWindow{};
+    restoreConsole();
+    g_window.window = nullptr;
+    g_window.deviceContext = nullptr;
+    g_window.context = nullptr;
+    g_window.thread = nullptr;
+    g_window.fullScreen = false;
+    g_window.width = 0;
+    g_window.height = 0;
 }
 
 void plat_window_size(int* width, int* height) {
@@ -250,10 +529,17 @@ void plat_set_console_colour(int attributes) {
     if (isConsole(handle)) SetConsoleTextAttribute(handle, WORD(attributes));
 }
 
-void plat_message_box(const char* caption, const char* text) { MessageBoxA(nullptr, text, caption, MB_ICONWARNING); }
+void plat_message_box(const char* caption, const char* text) {
+    // The box comes in the desktop's own mode, above the show's window (which is not
+    // topmost), and takes the foreground from it.
+    restoreDisplayMode();
+    MessageBoxA(nullptr, text, caption, MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
+}
 
 void plat_exit(int code) {
     std::fflush(nullptr);
+    restoreDisplayMode();
+    restoreConsole();
     ExitProcess(UINT(code));
 }
 
@@ -269,80 +555,173 @@ int64_t plat_counter_frequency() {
     return value.QuadPart;
 }
 
-bool plat_audio_open(const char** error) {
-    WAVEFORMATEX format = {};
-    format.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
-    format.nChannels = 2;
-    format.nSamplesPerSec = kSampleRate;
-    format.nAvgBytesPerSec = kSampleRate * kBytesPerFrame;
-    format.nBlockAlign = kBytesPerFrame;
-    format.wBitsPerSample = 32;
-    const MMRESULT result = waveOutOpen(&g_audio.device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
-    if (result != MMSYSERR_NOERROR) {
-        char text[MAXERRORLENGTH] = {};
-        waveOutGetErrorTextA(result, text, sizeof(text));
-        g_lastError = "waveOutOpen: " + std::string(text);
-        g_audio.device = nullptr;
-        if (error) *error = g_lastError.c_str();
-        return false;
-    }
-    return true;
-}
-
 namespace {
 
-// Hands the device the buffer from `frame` on, played once (no loop flags). waveOutReset
-// takes back what it was playing and counts the position from 0 again, so the position
-// of the buffer is `start` plus the device's.
+// ---- Audio ----
+
+// The formats asked of the wave device, in order: 32-bit float as WAVEFORMATEXTENSIBLE
+// (what current drivers expect for float), as plain WAVEFORMATEX, then 16-bit PCM, for
+// which the soundtrack is converted once when playback starts.
+enum class SampleFormat { floatExtensible, floatPlain, pcm16 };
+constexpr SampleFormat kSampleFormats[] = {SampleFormat::floatExtensible, SampleFormat::floatPlain,
+                                           SampleFormat::pcm16};
+constexpr const char* kSampleFormatNames[] = {"32-bit float (extensible)", "32-bit float", "16-bit PCM"};
+
+WAVEFORMATEXTENSIBLE waveFormat(SampleFormat kind) {
+    WAVEFORMATEXTENSIBLE format = {};
+    WAVEFORMATEX& base = format.Format;
+    const int bits = kind == SampleFormat::pcm16 ? 16 : 32;
+    base.wFormatTag = kind == SampleFormat::pcm16 ? WAVE_FORMAT_PCM : WAVE_FORMAT_IEEE_FLOAT;
+    base.nChannels = 2;
+    base.nSamplesPerSec = kSampleRate;
+    base.nBlockAlign = WORD(2 * bits / 8);
+    base.nAvgBytesPerSec = kSampleRate * base.nBlockAlign;
+    base.wBitsPerSample = WORD(bits);
+    if (kind == SampleFormat::floatExtensible) {
+        base.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+        base.cbSize = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
+        format.Samples.wValidBitsPerSample = 32;
+        format.dwChannelMask = SPEAKER_FRONT_LEFT | SPEAKER_FRONT_RIGHT;
+        // KSDATAFORMAT_SUBTYPE_IEEE_FLOAT, spelt out: the import library that holds it (ksuser)
+        // is not needed for anything else.
+        format.SubFormat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+    }
+    return format;
+}
+
+constexpr int64_t kHeaderFrames = kSampleRate;  // a second of music a header
+
+struct PlatAudio {
+    HWAVEOUT device = nullptr;
+    SampleFormat format = SampleFormat::floatExtensible;
+    int frameBytes = 8;
+    std::vector<WAVEHDR> headers;       // one a second of the buffer, from `start` on
+    const char* data = nullptr;         // what the device plays: the caller's floats or their 16-bit copy
+    std::vector<int16_t> converted;     // the 16-bit copy, made once
+    int64_t frames = 0;
+    int64_t start = 0;  // the buffer's frame the device's position counts from
+    bool paused = false;
+    bool failed = false;  // a call to the device failed: its position is not the music's
+};
+PlatAudio g_audio;
+
+std::string waveError(const char* call, MMRESULT result) {
+    char text[MAXERRORLENGTH] = {};
+    if (waveOutGetErrorTextA(result, text, sizeof(text)) != MMSYSERR_NOERROR)
+        std::snprintf(text, sizeof(text), "error %u", unsigned(result));
+    return std::string(call) + ": " + text;
+}
+
+// Notes a failed device call: from now on the position is unknown.
+void audioFailed(const char* call, MMRESULT result) {
+    g_lastError = waveError(call, result);
+    g_audio.failed = true;
+}
+
+// Takes back every header from the device (waveOutReset returns them all as done).
+void unprepareHeaders() {
+    for (WAVEHDR& header : g_audio.headers)
+        if (header.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(g_audio.device, &header, sizeof(WAVEHDR));
+    g_audio.headers.clear();
+}
+
+// Hands the device the buffer from `frame` on, a second a header, played once (no loop
+// flags). waveOutReset takes back what it was playing and counts the position from 0
+// again, so the position of the buffer is `start` plus the device's.
 void playFrom(int64_t frame) {
     waveOutReset(g_audio.device);
-    if (g_audio.header.dwFlags & WHDR_PREPARED)
-        waveOutUnprepareHeader(g_audio.device, &g_audio.header, sizeof(WAVEHDR));
+    unprepareHeaders();
     g_audio.start = frame < 0 ? 0 : frame > g_audio.frames ? g_audio.frames : frame;
-    g_audio.header = {};
-    if (g_audio.start == g_audio.frames) return;
-    g_audio.header.lpData = reinterpret_cast<LPSTR>(const_cast<float*>(g_audio.samples + 2 * g_audio.start));
-    g_audio.header.dwBufferLength = DWORD((g_audio.frames - g_audio.start) * kBytesPerFrame);
-    waveOutPrepareHeader(g_audio.device, &g_audio.header, sizeof(WAVEHDR));
     if (g_audio.paused) waveOutPause(g_audio.device);
-    waveOutWrite(g_audio.device, &g_audio.header, sizeof(WAVEHDR));
+    for (int64_t at = g_audio.start; at < g_audio.frames; at += kHeaderFrames) {
+        WAVEHDR header = {};
+        const int64_t count = g_audio.frames - at < kHeaderFrames ? g_audio.frames - at : kHeaderFrames;
+        header.lpData = const_cast<char*>(g_audio.data + at * g_audio.frameBytes);
+        header.dwBufferLength = DWORD(count * g_audio.frameBytes);
+        g_audio.headers.push_back(header);
+    }
+    for (WAVEHDR& header : g_audio.headers) {
+        MMRESULT result = waveOutPrepareHeader(g_audio.device, &header, sizeof(WAVEHDR));
+        if (result != MMSYSERR_NOERROR) return audioFailed("waveOutPrepareHeader", result);
+        result = waveOutWrite(g_audio.device, &header, sizeof(WAVEHDR));
+        if (result != MMSYSERR_NOERROR) return audioFailed("waveOutWrite", result);
+    }
+}
+
+void closeAudioDevice() {
+    if (!g_audio.device) return;
+    waveOutReset(g_audio.device);
+    unprepareHeaders();
+    waveOutClose(g_audio.device);
+    g_audio = PlatAudio{};
 }
 
 }  // namespace
 
+bool plat_audio_open(const char** error) {
+    std::string refusals;
+    for (SampleFormat kind : kSampleFormats) {
+        const WAVEFORMATEXTENSIBLE format = waveFormat(kind);
+        const MMRESULT result = waveOutOpen(&g_audio.device, WAVE_MAPPER, &format.Format, 0, 0, CALLBACK_NULL);
+        if (result == MMSYSERR_NOERROR) {
+            g_audio.format = kind;
+            g_audio.frameBytes = format.Format.nBlockAlign;
+            return true;
+        }
+        g_audio.device = nullptr;
+        refusals += (refusals.empty() ? "" : "; ") + std::string(kSampleFormatNames[int(kind)]) + ": " +
+                    waveError("waveOutOpen", result);
+    }
+    g_lastError = "no stereo 44,100 Hz format was accepted (" + refusals + ")";
+    if (error) *error = g_lastError.c_str();
+    return false;
+}
+
 void plat_audio_play(const float* interleavedStereo, int64_t frames) {
     if (!g_audio.device) return;
-    g_audio.samples = interleavedStereo;
+    g_audio.data = reinterpret_cast<const char*>(interleavedStereo);
+    if (g_audio.format == SampleFormat::pcm16) {
+        g_audio.converted.resize(size_t(frames) * 2);
+        for (size_t i = 0; i < g_audio.converted.size(); ++i) {
+            const float v = interleavedStereo[i] * 32767.0f;
+            g_audio.converted[i] = int16_t(v > 32767.0f ? 32767.0f : v < -32768.0f ? -32768.0f : v);
+        }
+        g_audio.data = reinterpret_cast<const char*>(g_audio.converted.data());
+    }
     g_audio.frames = frames;
+    g_audio.headers.reserve(size_t(frames / kHeaderFrames + 1));
     g_audio.paused = false;
     playFrom(0);
 }
 
 void plat_audio_seek(int64_t frame) {
-    if (!g_audio.device || !g_audio.samples) return;
+    if (!g_audio.device || !g_audio.data || g_audio.failed) return;
     playFrom(frame);
 }
 
 void plat_audio_pause(bool paused) {
-    if (!g_audio.device || paused == g_audio.paused) return;
+    if (!g_audio.device || paused == g_audio.paused || g_audio.failed) return;
     // A paused device keeps its position; playing goes on from there.
-    if (paused)
-        waveOutPause(g_audio.device);
-    else
-        waveOutRestart(g_audio.device);
+    const MMRESULT result = paused ? waveOutPause(g_audio.device) : waveOutRestart(g_audio.device);
+    if (result != MMSYSERR_NOERROR) audioFailed(paused ? "waveOutPause" : "waveOutRestart", result);
     g_audio.paused = paused;
 }
 
 bool plat_audio_position_samples(int64_t* samples) {
-    if (!g_audio.device) return false;
+    if (!g_audio.device || g_audio.failed) return false;
     MMTIME time = {};
     time.wType = TIME_SAMPLES;
-    if (waveOutGetPosition(g_audio.device, &time, sizeof(time)) != MMSYSERR_NOERROR) return false;
+    const MMRESULT result = waveOutGetPosition(g_audio.device, &time, sizeof(time));
+    if (result != MMSYSERR_NOERROR) {
+        // An unplugged USB or Bluetooth device: it does not come back within the show.
+        audioFailed("waveOutGetPosition", result);
+        return false;
+    }
     // The device may answer in another unit than the one asked for.
     switch (time.wType) {
         case TIME_SAMPLES: *samples = g_audio.start + int64_t(time.u.sample); return true;
         case TIME_MS: *samples = g_audio.start + int64_t(time.u.ms) * kSampleRate / 1000; return true;
-        case TIME_BYTES: *samples = g_audio.start + int64_t(time.u.cb) / kBytesPerFrame; return true;
+        case TIME_BYTES: *samples = g_audio.start + int64_t(time.u.cb) / g_audio.frameBytes; return true;
         default: *samples = g_audio.start; return true;
     }
 }
@@ -351,12 +730,79 @@ void plat_advise_large_block(void*, size_t) {
     // Large pages on Windows need a privilege the show does not ask for: the default pages do.
 }
 
+namespace {
+
+// ---- Files ----
+
+std::string g_openedPath;  // UTF-8
+
+bool isRelative(const std::wstring& path) {
+    return !(path.size() >= 2 && path[1] == L':') && !(!path.empty() && (path[0] == L'\\' || path[0] == L'/'));
+}
+
+std::wstring systemFolder(UINT (WINAPI *folder)(LPWSTR, UINT)) {
+    wchar_t path[MAX_PATH] = {};
+    const UINT n = folder(path, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::wstring(path) + L"\\" : std::wstring();
+}
+
+// Where a relative name is looked for, in OpenFile's order: the executable's folder, the
+// current folder, the system folder, the Windows folder, then the folders of PATH; with
+// no limit on the length of a path.
+std::vector<std::wstring> searchFolders() {
+    std::vector<std::wstring> folders = {widen(plat_executable_dir()), L""};
+    folders.push_back(systemFolder(GetSystemDirectoryW));
+    folders.push_back(systemFolder(GetWindowsDirectoryW));
+    const DWORD length = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    std::wstring path(length, L'\0');
+    path.resize(GetEnvironmentVariableW(L"PATH", path.data(), length));
+    for (size_t from = 0; from <= path.size();) {
+        size_t to = path.find(L';', from);
+        if (to == std::wstring::npos) to = path.size();
+        std::wstring folder = path.substr(from, to - from);
+        if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+        if (!folder.empty()) folders.push_back(folder);
+        from = to + 1;
+    }
+    return folders;
+}
+
+HANDLE openForReading(const std::wstring& path) {
+    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+// Opens `path` (UTF-8): a relative one along the search folders. The full name of the file
+// opened lands in g_openedPath.
+HANDLE openFile(const char* path) {
+    std::wstring name = widen(path);
+    for (wchar_t& c : name)
+        if (c == L'/') c = L'\\';
+    if (!isRelative(name)) {
+        HANDLE file = openForReading(name);
+        if (file != INVALID_HANDLE_VALUE) g_openedPath = path;
+        return file;
+    }
+    for (const std::wstring& folder : searchFolders()) {
+        HANDLE file = openForReading(folder + name);
+        if (file == INVALID_HANDLE_VALUE) continue;
+        wchar_t full[32768];
+        const DWORD n = GetFullPathNameW((folder + name).c_str(), 32768, full, nullptr);
+        g_openedPath = n > 0 && n < 32768 ? narrow(full) : narrow((folder + name).c_str());
+        return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
 const char* plat_executable_dir() {
     static std::string dir;
     if (dir.empty()) {
-        char path[MAX_PATH] = {};
-        const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-        const std::string full(path, n);
+        // The longest path Windows has (32,767 characters), in any script.
+        std::vector<wchar_t> path(32768);
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        const std::string full = n > 0 && n < path.size() ? narrow(path.data()) : std::string();
         const size_t slash = full.find_last_of("\\/");
         dir = slash == std::string::npos ? ".\\" : full.substr(0, slash + 1);
     }
@@ -364,16 +810,7 @@ const char* plat_executable_dir() {
 }
 
 bool plat_read_file(const char* path, void* buffer, size_t capacity, size_t* bytesRead) {
-    // OpenFile searches a relative name in the executable's folder, the current folder and
-    // the system folders, in that order; its names are limited to 128 characters.
-    HANDLE file = INVALID_HANDLE_VALUE;
-    if (std::strlen(path) < OFS_MAXPATHNAME) {
-        OFSTRUCT found = {};
-        const HFILE opened = OpenFile(path, &found, OF_READ);
-        if (opened != HFILE_ERROR) file = reinterpret_cast<HANDLE>(static_cast<intptr_t>(opened));
-    } else {
-        file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    }
+    HANDLE file = openFile(path);
     if (file == INVALID_HANDLE_VALUE) return false;
     size_t total = 0;
     while (total < capacity) {
@@ -386,6 +823,8 @@ bool plat_read_file(const char* path, void* buffer, size_t capacity, size_t* byt
     if (bytesRead) *bytesRead = total;
     return true;
 }
+
+const char* plat_opened_path() { return g_openedPath.c_str(); }
 
 void plat_set_command_line(int, char**) {
     // Windows keeps the command line as one text already.

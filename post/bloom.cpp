@@ -2,13 +2,15 @@
 
 #include "gpu/program.h"
 #include "gpu/render_target.h"
-#include "gpu/window.h"
 #include "platform/gl.h"
 #include "post/post_pass.h"
 #include "post/post_variables.h"
 #include "view/frame_targets.h"
+#include "view/render_size.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -29,20 +31,22 @@ enum BrightLocation { kLuminanceLocation = 0, kThresholdLocation = 1, kOffsetLoc
 constexpr int kDirStepLocation = 0;
 
 // One Gaussian pass of level i from `source` into `target`, one tap = (dx, dy). The first
-// pass reads a window-sized input, which the level's pixels meet at level log2(scale);
-// later passes read the level's own one-level images, where any level reads the same.
+// pass reads a render-sized input, which the level's pixels meet at level log2(scale) of a
+// 720-row picture, and so log2(designPixel) levels from there at another size; later
+// passes read the level's own one-level images, where any level reads the same.
 void gaussianPass(unsigned i, uint32_t source, const RenderTarget& target, float dx, float dy) {
     beginPass(&target);
     const float scale = float(bloom.levelScale[i]);
-    glUniform4f(kDirStepLocation, dx, dy, std::log2(scale), scale);
+    glUniform4f(kDirStepLocation, dx, dy, std::log2(scale) + std::log2(designPixel()), scale);
     bindTexture2D(0, source);
     drawFullScreenQuad();
 }
 
-// One tap of level i in texture coordinates: the window width divided by 2^scale, used for
-// both directions.
+// One tap of level i in texture coordinates: the width in pixels of the 720-row picture
+// divided by 2^scale, used for both directions: the blur's reach follows the render size.
 float tapStep(unsigned i) {
-    const int taps = windowWidth / (1 << bloom.levelScale[i]);
+    const int designWidth = int(std::lround(float(renderWidth) / designPixel()));
+    const int taps = designWidth / (1 << bloom.levelScale[i]);
     return 1.0f / float(taps > 0 ? taps : 1);
 }
 
@@ -68,19 +72,25 @@ void createBloom(unsigned levelCount, int firstScale) {
     if (levelCount > unsigned(kMaxBloomLevels)) levelCount = kMaxBloomLevels;
     bloom.levelCount = levelCount;
     bloom.createdLevels = levelCount;
-    for (unsigned i = 0; i < levelCount; ++i) {
-        const int scale = firstScale << i;
-        // Level 0 blurs the bright image's half-size mip level with taps two window pixels
-        // apart: stored at the window's size it would hold nothing finer than at half size,
+    for (unsigned i = 0; i < levelCount; ++i) bloom.levelScale[i] = firstScale << i;
+    resizeBloom();
+    buildEmbeddedProgram(&blurProgram, {"pp_bloom_gaussian.glsl"});
+}
+
+void resizeBloom() {
+    for (unsigned i = 0; i < bloom.createdLevels; ++i) {
+        const int scale = bloom.levelScale[i];
+        // Level 0 blurs the bright image's half-size mip level with taps two render pixels
+        // apart: stored at the render size it would hold nothing finer than at half size,
         // and cost four times the reads (the final pass reads it with a bilinear filter).
         const int sizeScale = scale > 2 ? scale : 2;
-        const int w = windowWidth / sizeScale, h = windowHeight / sizeScale;
+        const int w = std::max(renderWidth / sizeScale, 1), h = std::max(renderHeight / sizeScale, 1);
         const TextureFormat format = {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, w, h};
-        bloom.levelScale[i] = scale;
-        createRenderTarget(&bloom.pingTarget[i], {.width = w, .height = h, .formats = &format});
-        createRenderTarget(&bloom.pongTarget[i], {.width = w, .height = h, .formats = &format});
+        for (RenderTarget* target : {&bloom.pingTarget[i], &bloom.pongTarget[i]}) {
+            if (target->textures) destroyRenderTarget(target);
+            createRenderTarget(target, {.width = w, .height = h, .formats = &format});
+        }
     }
-    buildEmbeddedProgram(&blurProgram, {"pp_bloom_gaussian.glsl"});
 }
 
 void blurBloom(uint32_t inputTexture, int passes) {
@@ -95,7 +105,7 @@ void blurBloom(uint32_t inputTexture, int passes) {
         }
     }
     unbindRenderTarget();
-    glViewport(0, 0, windowWidth, windowHeight);
+    glViewport(0, 0, renderWidth, renderHeight);
 }
 
 void getBloomTextures(uint32_t* textures, int n) {

@@ -12,6 +12,7 @@
 //                              kMaxBloomLevels levels), its ping and pong targets; builds
 //                              the blur program (start-up; the show asks for kBloomLevels
 //                              and 1).
+//   resizeBloom()              the levels' targets again at the render size (a new size).
 //   kBloomLevels               the levels the show's chain makes, blurs and reads.
 //   blurBloom(input, passes)   every level starts from `input`; each pass blurs every level
 //                              horizontally then vertically. passes <= 0, or a blur program
@@ -29,6 +30,7 @@ constexpr int kBloomLevels = 3;
 void buildBrightPassProgram();
 void brightPass();
 void createBloom(unsigned levelCount, int firstScale);
+void resizeBloom();
 void blurBloom(uint32_t inputTexture, int passes);
 void getBloomTextures(uint32_t* textures, int n);
 unsigned getLevelCount();

@@ -2,13 +2,14 @@
 
 #include "gpu/program.h"
 #include "gpu/render_target.h"
-#include "gpu/window.h"
 #include "platform/gl.h"
 #include "post/post_pass.h"
 #include "sync/sync.h"
 #include "view/math.h"
+#include "view/render_size.h"
 
 #include <cmath>
+#include <initializer_list>
 
 DepthOfFieldVariables depthOfFieldVariables;
 
@@ -31,11 +32,12 @@ constexpr float kLine90 = 90.0f;
 constexpr float kLineMinus150 = -150.0f;
 constexpr float kLineMinus30 = -30.0f;
 
-// A texture-coordinate vector one pixel long in direction `degrees` on a w x h image.
+// A texture-coordinate vector one pixel of the 720-row picture long in direction `degrees`
+// on the target's image: the blur's reach and its circles of confusion follow the render size.
 void setStep(int location, float degrees, float passFlag, const RenderTarget& target) {
     const float a = degrees / 360.0f * 2.0f * 3.14159265f;
     const float c = std::cos(a), s = std::sin(a);
-    const float w = float(target.width), h = float(target.height);
+    const float w = float(target.width) / designPixel(), h = float(target.height) / designPixel();
     const float length = std::sqrt((w * c) * (w * c) + (h * s) * (h * s));
     glUniform3f(location, c / length, s / length, passFlag);
 }
@@ -45,15 +47,7 @@ void setStep(int location, float degrees, float passFlag, const RenderTarget& ta
 void createDepthOfField() {
     buildEmbeddedProgram(&maskProgram, {"common_functions.glsl", "pp_gather_dof_mask.glsl"});
     buildEmbeddedProgram(&blurProgram, {"common_functions.glsl", "pp_gather_dof_blur.glsl"});
-
-    const int w = windowWidth, h = windowHeight;
-    const TextureFormat coc[] = {{GL_R32F, GL_RED, GL_FLOAT, w, h}};
-    const TextureFormat colour = {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, w, h};
-    const TextureFormat blur[] = {colour, colour};
-    createRenderTarget(&cocTarget, {.width = w, .height = h, .formats = coc});
-    createRenderTarget(&dofBlurTarget, {.width = w, .height = h, .formats = blur, .count = 2});
-    createRenderTarget(&dofResultTarget, {.width = w, .height = h, .formats = &colour});
-    resultTexture = texture(&dofResultTarget, 0);
+    resizeDepthOfField();
 
     // The variables keep their values until the first update.
     DepthOfFieldVariables& v = depthOfFieldVariables;
@@ -64,6 +58,19 @@ void createDepthOfField() {
         {"dof_n", &v.samples, v.samples},
     };
     bindSyncVariables(bindings);
+}
+
+void resizeDepthOfField() {
+    for (RenderTarget* target : {&cocTarget, &dofBlurTarget, &dofResultTarget})
+        if (target->textures) destroyRenderTarget(target);
+    const int w = renderWidth, h = renderHeight;
+    const TextureFormat coc[] = {{GL_R32F, GL_RED, GL_FLOAT, w, h}};
+    const TextureFormat colour = {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, w, h};
+    const TextureFormat blur[] = {colour, colour};
+    createRenderTarget(&cocTarget, {.width = w, .height = h, .formats = coc});
+    createRenderTarget(&dofBlurTarget, {.width = w, .height = h, .formats = blur, .count = 2});
+    createRenderTarget(&dofResultTarget, {.width = w, .height = h, .formats = &colour});
+    resultTexture = texture(&dofResultTarget, 0);
 }
 
 void applyDepthOfField(uint32_t colourTexture, uint32_t distanceTexture) {

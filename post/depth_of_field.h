@@ -8,6 +8,7 @@
 //   createDepthOfField()        builds the mask and blur programs and the three targets at
 //                               window size, and binds dof_plane, dof_coc, dof_scale, dof_n
 //                               (start-up).
+//   resizeDepthOfField()        the three targets again at the render size (a new size).
 //   applyDepthOfField(colour, distance)  runs the three passes on those textures; with
 //                               dof_n at most 1 they would give back the colour exactly, so
 //                               they are skipped and the colour texture is the result.
@@ -26,5 +27,6 @@ struct DepthOfFieldVariables {
 extern DepthOfFieldVariables depthOfFieldVariables;
 
 void createDepthOfField();
+void resizeDepthOfField();
 void applyDepthOfField(uint32_t colourTexture, uint32_t distanceTexture);
 uint32_t depthOfFieldTexture();

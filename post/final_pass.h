@@ -5,13 +5,17 @@
 // streaks and, while txt_idx shows no text, the forward layer; grades it (pp_grade 1..5),
 // applies the brightness (bright) and a 0.45 gamma, dithers it with the noise texture and
 // writes the rows of finalTarget that FXAA reads (rowsReadForBand; the others stay black).
-// FXAA then draws finalTarget into the letterbox band of the window (frameState.letterbox
-// of its height, letterboxBand; rows cropped, not scaled; the bars black) and lays the
-// 2 x 2 average of textTarget over it while txt_idx shows text.
+// FXAA then draws finalTarget into the letterbox band of the picture (frameState.letterbox
+// of its height, letterboxBand) and lays the 2 x 2 average of textTarget over it while
+// txt_idx shows text. The picture lands in the window (windowWidth x windowHeight, any
+// size) at fitPicture's rectangle, its aspect kept, black outside it: FXAA draws straight
+// into the window when that rectangle is the render size (a capture, the show on a screen
+// of the picture's size), else into pictureTarget, which is then drawn scaled into the
+// rectangle with a bilinear filter.
 //
-// Kept for reading back (keepPicture), FXAA draws into pictureTarget instead, which is then
-// copied into the window unchanged: a program without a window to read (the capture off
-// screen) reads the picture there, byte for byte what the window would hold.
+// Kept for reading back (keepPicture), FXAA always draws into pictureTarget, which is then
+// copied (or scaled) into the window: a program without a window to read (the capture off
+// screen) reads the picture there, byte for byte what a window of its size would hold.
 //
 //   buildFinalProgram(), buildFxaaProgram()  build the two programs (createPostPrograms).
 //   renderFinalPass()   both passes; the frame is then ready to be shown.

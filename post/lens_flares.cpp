@@ -2,16 +2,17 @@
 
 #include "gpu/program.h"
 #include "gpu/render_target.h"
-#include "gpu/window.h"
 #include "platform/gl.h"
 #include "post/post_pass.h"
 #include "post/post_variables.h"
 #include "sync/sync.h"
 #include "view/camera.h"
 #include "view/math.h"
+#include "view/render_size.h"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 LensFlareVariables lensFlareVariables;
 
@@ -137,22 +138,9 @@ void renderStreaks(uint32_t shadedColour) {
 }  // namespace
 
 void createLensFlares() {
-    const int w = windowWidth / 2, h = windowHeight / 2;
-    const TextureFormat format = {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, w, h};
-    createRenderTarget(&flareTarget, {.width = w, .height = h, .formats = &format});
-    for (RenderTarget& target : streakTargets)
-        createRenderTarget(&target, {.width = w, .height = h, .formats = &format});
-
-    // The ghosts read bloom level 0 through an image of weighted ghosts at the flare image's
-    // size (half floats: it is summed twenty times). Its reads of the already blurred level
-    // move a few pixels at the very centre, where the fringe turns, by at most 8/255.
-    const TextureFormat halfFormat = {GL_RGB16F, GL_RGB, GL_HALF_FLOAT, w, h};
-    createRenderTarget(&ghostWeightTarget, {.width = w, .height = h, .formats = &halfFormat});
+    resizeLensFlares();
     buildVariant(&ghostWeightProgram, "#define FRINGE_PASS\n", kGhostSources);
     buildVariant(&ghostProgram, nullptr, kGhostSources);
-    // The row image in half floats: it is rounded once more each pass than the streaks were
-    // when each pass blurred at both heights.
-    createRenderTarget(&streakRowTarget, {.width = w, .height = h, .formats = &halfFormat});
     buildVariant(&streakProgram, nullptr, kStreakSources);
     buildVariant(&streakSumProgram, "#define STREAK_SUM\n", kStreakSources);
 
@@ -173,6 +161,24 @@ void createLensFlares() {
         {"lens_hlYWeight", &v.streakYWeight, v.streakYWeight},
     };
     bindSyncVariables(bindings);
+}
+
+void resizeLensFlares() {
+    for (RenderTarget* target : {&flareTarget, &streakTargets[0], &streakTargets[1], &ghostWeightTarget, &streakRowTarget})
+        if (target->textures) destroyRenderTarget(target);
+    const int w = std::max(renderWidth / 2, 1), h = std::max(renderHeight / 2, 1);
+    const TextureFormat format = {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, w, h};
+    createRenderTarget(&flareTarget, {.width = w, .height = h, .formats = &format});
+    for (RenderTarget& target : streakTargets)
+        createRenderTarget(&target, {.width = w, .height = h, .formats = &format});
+    // The ghosts read bloom level 0 through an image of weighted ghosts at the flare image's
+    // size (half floats: it is summed twenty times). Its reads of the already blurred level
+    // move a few pixels at the very centre, where the fringe turns, by at most 8/255.
+    const TextureFormat halfFormat = {GL_RGB16F, GL_RGB, GL_HALF_FLOAT, w, h};
+    createRenderTarget(&ghostWeightTarget, {.width = w, .height = h, .formats = &halfFormat});
+    // The row image in half floats: it is rounded once more each pass than the streaks were
+    // when each pass blurred at both heights.
+    createRenderTarget(&streakRowTarget, {.width = w, .height = h, .formats = &halfFormat});
 }
 
 void renderLensFlares(uint32_t shadedColour, const uint32_t* bloomLevels, int count) {

@@ -6,6 +6,7 @@
 //
 //   createLensFlares()    creates the half-size flare and streak targets, builds the ghost
 //                         and streak programs and binds the twelve lens tracks (start-up).
+//   resizeLensFlares()    the flare and streak targets again at the render size.
 //   renderLensFlares(shadedColour, bloomLevels, count)  once per frame, the ghost and halo
 //                         image from the bloom levels, then the streak image from the
 //                         shaded colour. With fewer than one ghost, or the door at or below
@@ -36,6 +37,7 @@ struct LensFlareVariables {
 extern LensFlareVariables lensFlareVariables;
 
 void createLensFlares();
+void resizeLensFlares();
 void renderLensFlares(uint32_t shadedColour, const uint32_t* bloomLevels, int count);
 int streakRows(float door, int height);
 uint32_t lensFlareTexture();

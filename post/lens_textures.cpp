@@ -2,12 +2,14 @@
 
 #include "gpu/program.h"
 #include "gpu/render_target.h"
-#include "gpu/window.h"
 #include "passes/textures.h"
 #include "platform/gl.h"
 #include "post/bloom.h"
 #include "post/post_pass.h"
 #include "runtime/runtime.h"
+#include "view/render_size.h"
+
+#include <initializer_list>
 
 namespace {
 
@@ -47,6 +49,7 @@ uint32_t hexagonSprite;
 uint32_t dirtSprites[kDirtSpriteCount];
 
 constexpr int kNumDirtyTexturesLocation = 10;
+constexpr int kPointScaleLocation = 11;
 constexpr int kFirstSpriteUnit = 5;
 constexpr int kBlurPasses = 3;
 
@@ -85,6 +88,7 @@ PointSet generatePointSet(const PointSetSpec& spec) {
 void drawSprites(int first, int count, int spriteCount) {
     if (!useProgram(&spriteProgram)) return;
     glUniform1i(kNumDirtyTexturesLocation, spriteCount);
+    glUniform1f(kPointScaleLocation, designPixel());  // the sizes are of the 720-row picture
     glEnable(GL_PROGRAM_POINT_SIZE);
     glEnable(GL_BLEND);
     glEnable(GL_POINT_SPRITE);
@@ -102,10 +106,7 @@ void drawSprites(int first, int count, int spriteCount) {
 }  // namespace
 
 void createLensTextures() {
-    const int w = windowWidth, h = windowHeight;
-    const TextureFormat format = {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, w, h};
-    createRenderTarget(&lensOverlayTarget, {.width = w, .height = h, .formats = &format});
-    createRenderTarget(&dirtyLensTarget, {.width = w, .height = h, .formats = &format});
+    resizeLensTextures();
 
     buildEmbeddedProgram(&spriteProgram, {"pp_dirty_lens.glsl"});
     buildEmbeddedProgram(&copyProgram, {"common_functions.glsl", "copy_tex.glsl"});
@@ -117,6 +118,15 @@ void createLensTextures() {
 
     // In this order: afterwards the shared generator continues from the last set's seed.
     for (int i = 0; i < kPointSetCount; ++i) pointSets[i] = generatePointSet(kPointSets[i]);
+}
+
+void resizeLensTextures() {
+    for (RenderTarget* target : {&lensOverlayTarget, &dirtyLensTarget})
+        if (target->textures) destroyRenderTarget(target);
+    const int w = renderWidth, h = renderHeight;
+    const TextureFormat format = {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, w, h};
+    createRenderTarget(&lensOverlayTarget, {.width = w, .height = h, .formats = &format});
+    createRenderTarget(&dirtyLensTarget, {.width = w, .height = h, .formats = &format});
 }
 
 void paintLensTextures() {
@@ -144,7 +154,7 @@ void paintLensTextures() {
     drawSprites(kDirt1, 2, kDirtSpriteCount);
 
     unbindRenderTarget();
-    glViewport(0, 0, windowWidth, windowHeight);
+    glViewport(0, 0, renderWidth, renderHeight);
 }
 
 uint32_t lensOverlayTexture() { return texture(&lensOverlayTarget, 0); }

@@ -37,6 +37,14 @@ void renderPostChain() {
     renderFinalPass();
 }
 
+void resizePostChain() {
+    resizeBloom();
+    resizeLensTextures();
+    resizeDepthOfField();
+    resizeLensFlares();
+    paintLensTextures();
+}
+
 void startUpPostChain() {
     createBloom(kBloomLevels, 1);
     createLensTextures();

@@ -6,10 +6,13 @@
 //                         the random generator the lens point sets left), depth of field,
 //                         lens flares, the lens painting. Needs the frame targets, the quad
 //                         and the Common buffer.
+//   resizePostChain()     every target of the chain again at the render size, the lens
+//                         textures painted again; the programs stay as they are.
 //   renderPostChain()     shading, depth of field, bloom, flares, final pass and FXAA into
 //                         the window; called once per frame after the scene is drawn.
 #pragma once
 
 void createPostPrograms();
 void startUpPostChain();
+void resizePostChain();
 void renderPostChain();

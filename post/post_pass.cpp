@@ -1,7 +1,7 @@
 #include "post/post_pass.h"
 
 #include "gpu/render_target.h"
-#include "gpu/window.h"
+#include "view/render_size.h"
 #include "passes/mesh.h"
 #include "platform/gl.h"
 #include "view/frame_state.h"
@@ -34,17 +34,17 @@ void bindTextureMultisample(int unit, uint32_t texture) {
 
 void drawFullScreenQuad() { drawMesh(frameState.quadMesh, GL_TRIANGLES); }
 
-void letterboxBand(int windowHeight, float fraction, int* firstRow, int* rows) {
-    *rows = int(float(windowHeight) * fraction);
-    *firstRow = int((1.0f - fraction) * 0.5f * float(windowHeight));
+void letterboxBand(int pictureHeight, float fraction, int* firstRow, int* rows) {
+    *rows = int(float(pictureHeight) * fraction);
+    *firstRow = int((1.0f - fraction) * 0.5f * float(pictureHeight));
 }
 
 void rowsReadForBand(int height, int* first, int* end) {
     int bandFirst = 0, bandRows = 0;
-    letterboxBand(windowHeight, frameState.letterbox, &bandFirst, &bandRows);
+    letterboxBand(renderHeight, frameState.letterbox, &bandFirst, &bandRows);
     const int windowFirst = bandFirst - kFxaaReach, windowEnd = bandFirst + bandRows + kFxaaReach;
-    // Window row y reads the image at row (y + 0.5) * height / windowHeight - 0.5 and the next.
-    const float rowScale = float(height) / float(windowHeight);
+    // Picture row y reads the image at row (y + 0.5) * height / renderHeight - 0.5 and the next.
+    const float rowScale = float(height) / float(renderHeight);
     const int lowest = int(std::floor((float(windowFirst) + 0.5f) * rowScale - 0.5f));
     const int highest = int(std::floor((float(windowEnd) - 0.5f) * rowScale - 0.5f)) + 1;
     *first = lowest > 0 ? lowest : 0;

@@ -5,8 +5,8 @@
 //   bindTexture2D(unit, tex), bindTextureMultisample(unit, tex)
 //                            bind a texture to a texture unit.
 //   drawFullScreenQuad()     draws frameState.quadMesh as triangles.
-//   letterboxBand(windowHeight, fraction, &y0, &h)  the first row and row count of the
-//                            band of the window the picture fills (fraction of its height).
+//   letterboxBand(pictureHeight, fraction, &y0, &h)  the first row and row count of the
+//                            band of the picture its image fills (fraction of its height).
 //   rowsReadForBand(height, &first, &end)  the rows [first, end) of an image `height` rows
 //                            tall that reach the screen when the final pass reads it at its
 //                            UV: the band of frameState.letterbox widened by the reach of the
@@ -26,6 +26,6 @@ void beginPass(const RenderTarget* target);
 void bindTexture2D(int unit, uint32_t texture);
 void bindTextureMultisample(int unit, uint32_t texture);
 void drawFullScreenQuad();
-void letterboxBand(int windowHeight, float fraction, int* firstRow, int* rows);
+void letterboxBand(int pictureHeight, float fraction, int* firstRow, int* rows);
 void rowsReadForBand(int height, int* first, int* end);
 void drawFullScreenQuadRows(int width, int first, int end);

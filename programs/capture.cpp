@@ -25,6 +25,7 @@
 #include "view/camera.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -40,8 +41,9 @@
 namespace {
 
 const char* const kUsage =
-    "usage: vesmarika-capture [--size WxH] (--time T [--time T ...] | --from A --to B) [--fps N]\n"
-    "                         [--scene N] [--camera K] [--timings] [--out PATH] [--mp4 PATH] [--wav PATH] [--gl-debug]\n"
+    "usage: vesmarika-capture [--size WxH] (--time T [--time T ...] | --from A --to B) [--fps N] [--supersample N]\n"
+    "                         [--scene N] [--camera K] [--timings] [--out PATH] [--mp4 PATH] [--wav PATH]\n"
+    "                         [--crf Q | --video-bitrate RATE] [--preset NAME] [--audio-bitrate RATE] [--gl-debug]\n"
     "                         [--headless]\n"
     "       vesmarika-capture --host-report [--headless]";
 
@@ -57,7 +59,11 @@ const char* const kHelp =
     "  --time T       one picture at show time T seconds; repeat for more, in any order\n"
     "  --from A --to B  the show's frames k / N from A up to, not including, B seconds\n"
     "  --fps N        frames per second of the show's history, of a range and of the MP4\n"
-    "                 (default 30)\n"
+    "                 (default 30; 60 for a smoother video)\n"
+    "  --supersample N  render N times the size each way (1 to 8, default 1) and filter each\n"
+    "                 frame down in linear light with a tent one pixel to each side: no\n"
+    "                 ringing, and thin lines keep their weight as they move; N times the\n"
+    "                 size must stay within 8192\n"
     "  --scene N      draw scene N (0 to 7) whatever the scene_idx track says, e.g. the\n"
     "                 scenes the show never selects (1, 5, 7), from the start (its\n"
     "                 simulations step in every frame); everything else still follows the\n"
@@ -74,7 +80,12 @@ const char* const kHelp =
     "                 folder that receives frame_00000.png, frame_00001.png, ... (created\n"
     "                 when missing)\n"
     "  --mp4 PATH     also an H.264 MP4 of the frames, through ffmpeg found on PATH; with\n"
-    "                 --wav and a range it carries the soundtrack from A on\n"
+    "                 --wav and a range it carries the soundtrack from A on. High profile,\n"
+    "                 4:2:0 with the BT.709 matrix and tags (limited range), faststart\n"
+    "  --crf Q        the video's constant quality, 0 (lossless) to 51 (default 16)\n"
+    "  --video-bitrate RATE  a mean bit rate (e.g. 40M) instead of the constant quality\n"
+    "  --preset NAME  x264's preset, ultrafast to veryslow (default slow)\n"
+    "  --audio-bitrate RATE  the AAC bit rate of the soundtrack (default 320k)\n"
     "  --wav PATH     the whole soundtrack as a 32-bit float stereo WAV file\n"
     "  --gl-debug     a debug GL context: every GL error the driver reports is printed as\n"
     "                 a line \"GL error: ...\", and their count at the end as \"GL errors: N\"\n"
@@ -94,11 +105,16 @@ const char* const kHelp =
     "Exit codes: 0 done, 1 a write or ffmpeg failed, 2 bad arguments.\n";
 
 constexpr double kMaxFrames = 1e6;
+constexpr int kMaxSupersample = 8;
+const char* const kPresets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                "medium",    "slow",      "slower",   "veryslow", "placebo"};
 constexpr double kMaxSeconds = 3600;  // ten times the show: the history before a frame is stepped
 
 struct Options {
     int width = 1280;
     int height = 720;
+    int supersample = 1;
+    VideoEncoding encoding;
     std::vector<double> times;
     double from = NAN, to = NAN, fps = kHistoryFramesPerSecond;
     bool range = false;
@@ -134,6 +150,22 @@ int parseIndex(const char* text, int last, const char* problem) {
     const long value = std::strtol(text, &end, 10);
     if (end == text || *end || errno || value < 0 || value > last) usageError(problem, text);
     return int(value);
+}
+
+// A bit rate as ffmpeg takes it: a positive number of bits a second, with k or M after it.
+const char* parseBitrate(const char* text) {
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || !(value > 0 && value < 1e9) || !(*end == 0 || ((*end == 'k' || *end == 'M') && !end[1])) ||
+        !std::isdigit(static_cast<unsigned char>(text[0])))
+        usageError("not a bit rate (e.g. 320k, 40M): ", text);
+    return text;
+}
+
+const char* parsePreset(const char* text) {
+    for (const char* preset : kPresets)
+        if (!std::strcmp(text, preset)) return preset;
+    usageError("not an x264 preset (ultrafast to veryslow): ", text);
 }
 
 void parseSize(const char* text, Options* options) {
@@ -173,7 +205,14 @@ Options parseArguments(int argc, char** argv) {
         else if (!std::strcmp(option, "--fps")) {
             o.fps = parseSeconds(value);
             if (!(o.fps >= 1 && o.fps <= 1000)) usageError("frames per second must be 1 to 1000: ", value);
-        } else if (!std::strcmp(option, "--scene")) o.scene = parseIndex(value, kSceneCount - 1, "not a scene index (0 to 7): ");
+        } else if (!std::strcmp(option, "--supersample")) {
+            o.supersample = parseIndex(value, kMaxSupersample, "not a supersampling factor (1 to 8): ");
+            if (o.supersample == 0) usageError("not a supersampling factor (1 to 8): ", value);
+        } else if (!std::strcmp(option, "--crf")) o.encoding.crf = parseIndex(value, 51, "not a constant quality (0 to 51): ");
+        else if (!std::strcmp(option, "--preset")) o.encoding.preset = parsePreset(value);
+        else if (!std::strcmp(option, "--video-bitrate")) o.encoding.videoBitrate = parseBitrate(value);
+        else if (!std::strcmp(option, "--audio-bitrate")) o.encoding.audioBitrate = parseBitrate(value);
+        else if (!std::strcmp(option, "--scene")) o.scene = parseIndex(value, kSceneCount - 1, "not a scene index (0 to 7): ");
         else if (!std::strcmp(option, "--camera")) o.cameras.push_back(parseIndex(value, kCameraKeyCount - 1, "not a camera key (0 to 32): "));
         else if (!std::strcmp(option, "--out")) o.out = value;
         else if (!std::strcmp(option, "--mp4")) o.mp4 = value;
@@ -181,6 +220,8 @@ Options parseArguments(int argc, char** argv) {
         else usageError("unknown option: ", option);
     }
 
+    if (o.width * o.supersample > kMaxWindowSide || o.height * o.supersample > kMaxWindowSide)
+        usageError("the supersampled size is beyond 8192 on a side: use a smaller --size or --supersample");
     const bool range = !std::isnan(o.from) || !std::isnan(o.to);
     o.range = range;
     if (o.hostReport) {
@@ -263,12 +304,14 @@ int startUp(Capture* c) {
     initConsoleStreams();
     runModuleInitialisers();
     if (o.glDebug) reportGlErrors();
-    startUpHost(HostSetup{.width = o.width, .height = o.height, .mode = drawingMode(o), .virtualClock = &captureClock});
+    // A supersampled capture renders the show at its full size, filtered down when written.
+    const int renderWidth = o.width * o.supersample, renderHeight = o.height * o.supersample;
+    startUpHost(HostSetup{.width = renderWidth, .height = renderHeight, .mode = drawingMode(o), .virtualClock = &captureClock});
     overrideScene(o.scene);
     keepPicture(true);  // read back from the show's own framebuffer, window or none
-    if (windowWidth != o.width || windowHeight != o.height) {
+    if (windowWidth != renderWidth || windowHeight != renderHeight) {
         std::fprintf(stderr, "vesmarika-capture: the window came out %dx%d instead of %dx%d\n", windowWidth,
-                     windowHeight, o.width, o.height);
+                     windowHeight, renderWidth, renderHeight);
         return 1;
     }
     startSimulationHistory(o.fps, 0);  // a capture steps on: no checkpoints
@@ -285,6 +328,8 @@ int startUp(Capture* c) {
     setup.height = o.height;
     (folder ? setup.folder : setup.file) = o.out;
     setup.mp4 = o.mp4;
+    setup.supersample = o.supersample;
+    setup.encoding = o.encoding;
     setup.fps = o.fps;
     if (!o.times.empty()) setup.mp4Start = o.times.front();
     if (o.range) setup.wav = o.wav;  // a list of times has no stretch of sound to carry

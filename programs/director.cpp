@@ -15,6 +15,7 @@
 // it will in the show.
 #include "host/module_initialisers.h"
 #include "host/host.h"
+#include "host/show_settings.h"
 #include "gpu/program.h"
 #include "gpu/window.h"
 #include "music/song_player.h"
@@ -29,6 +30,7 @@
 #include "sync/sync.h"
 #include "programs/director_files.h"
 #include "programs/window_size_option.h"
+#include "view/render_size.h"
 #include "view/show_variables.h"
 
 #include <algorithm>
@@ -45,18 +47,26 @@
 namespace {
 
 const char* const kUsage =
-    "usage: vesmarika-director [--size WxH] [--editor HOST:PORT] [--resources DIR] [--export-editor FILE]";
+    "usage: vesmarika-director [--size WxH] [--render auto|WxH|SCALE] [--fps N] [--editor HOST:PORT]\n"
+    "                          [--editor-kind qt|c] [--resources DIR] [--export-editor FILE [--force]]";
 
 const char* const kHelp =
     "Plays the show in a window for directing it: a transport, a sync editor link, and the\n"
     "track texts and shaders reloaded as they are saved.\n"
     "\n"
-    "  --size WxH            window and render size (default 1280x720)\n"
+    "  --size WxH            window size (default 1280x720); the picture fills it with its\n"
+    "                        16:9 aspect kept\n"
+    "  --render auto|WxH|SCALE  the render size: chosen to hold the frame rate (default),\n"
+    "                        fixed, or a share 0.05 to 4 of the picture's size in the window\n"
+    "  --fps N               the frame rate auto holds (1 to 240, default 30)\n"
     "  --editor HOST:PORT    the sync editor to connect to (default localhost:1338); tried\n"
     "                        once a second while none answers\n"
+    "  --editor-kind qt|c    what the editor reads besides rows: qt (the default) nothing\n"
+    "                        else; c also a pause, as the toggle it understands\n"
     "  --resources DIR       the resources folder whose tracks/*.txt and shaders/*.glsl are\n"
-    "                        read, watched and saved (default: the source tree's)\n"
-    "  --export-editor FILE  write the tracks as a sync editor document and exit\n"
+    "                        read, watched and saved (default: " SOURCE_RESOURCES_DIR ")\n"
+    "  --export-editor FILE  write the tracks as a sync editor document and exit; an\n"
+    "                        existing FILE is kept unless --force (which keeps its bookmarks)\n"
     "  --help                this text\n"
     "\n"
     "Keys (while no editor is connected): Space pause; Left/Right one second back or on,\n"
@@ -82,10 +92,13 @@ enum VirtualKey {
 struct Options {
     int width = 1280;
     int height = 720;
+    ShowSettings frameSize{.mode = kWindowed};
     std::string editorHost = "localhost";
     int editorPort = 1338;
+    EditorKind editorKind = kEditorKindQt;
     std::string resources = SOURCE_RESOURCES_DIR;
     const char* exportEditor = nullptr;
+    bool force = false;
 };
 
 // The transport: where the show is and whether it moves. The clock is the music position.
@@ -101,6 +114,7 @@ struct Transport {
 Transport g_transport;
 EditorLink g_link;
 std::string g_resources;
+OwnTexts g_ownTexts;  // the track texts as the director last wrote them
 std::vector<std::vector<TrackKey>> g_historyKeys;  // the keys the simulations' history was stepped with
 std::map<std::string, std::string> g_shaderTexts;  // saved shader texts the programs now use
 TextFont g_statusFont;
@@ -118,10 +132,18 @@ Options parseArguments(int argc, char** argv) {
             std::printf("%s\n\n%s", kUsage, kHelp);
             std::exit(0);
         }
+        if (!std::strcmp(option, "--force")) {
+            o.force = true;
+            continue;
+        }
         if (i + 1 >= argc) usageError("unknown option or missing value: ", option);
         const char* value = argv[++i];
         if (!std::strcmp(option, "--size")) {
             if (!parseWindowSize(value, &o.width, &o.height)) usageError(kWindowSizeProblem, value);
+        } else if (!std::strcmp(option, "--render")) {
+            if (!parseRenderSetting(value, &o.frameSize)) usageError("not auto, a size WxH or a scale 0.05 to 4: ", value);
+        } else if (!std::strcmp(option, "--fps")) {
+            if (!parseFramesPerSecond(value, &o.frameSize)) usageError("not a frame rate 1 to 240: ", value);
         } else if (!std::strcmp(option, "--editor")) {
             const char* colon = std::strrchr(value, ':');
             char* end = nullptr;
@@ -130,6 +152,10 @@ Options parseArguments(int argc, char** argv) {
                 usageError("not an editor address HOST:PORT: ", value);
             o.editorHost.assign(value, colon);
             o.editorPort = int(port);
+        } else if (!std::strcmp(option, "--editor-kind")) {
+            if (!std::strcmp(value, "qt")) o.editorKind = kEditorKindQt;
+            else if (!std::strcmp(value, "c")) o.editorKind = kEditorKindC;
+            else usageError("not an editor kind (qt or c): ", value);
         } else if (!std::strcmp(option, "--resources")) {
             o.resources = value;
         } else if (!std::strcmp(option, "--export-editor")) {
@@ -138,6 +164,7 @@ Options parseArguments(int argc, char** argv) {
             usageError("unknown option: ", option);
         }
     }
+    if (o.force && !o.exportEditor) usageError("--force goes with --export-editor", "");
     return o;
 }
 
@@ -179,6 +206,11 @@ void setPaused(bool paused) {
     g_transport.paused = paused;
 }
 
+bool playHead(double* row) {
+    *row = g_transport.clock * kSyncRowsPerSecond;
+    return !g_transport.paused;
+}
+
 // Forgets the simulations' history from the first row where the tracks differ from the
 // keys it was stepped with (an editor's keys, a reloaded text).
 void forgetChangedHistory() {
@@ -215,9 +247,19 @@ void followSimulations() {
     g_transport.drawnClock = g_transport.clock;
 }
 
+// SAVE_TRACKS: the tracks the editor holds, written to their texts (the others keep what
+// is on disk: the editor never showed their keys).
 void saveTracks() {
-    const int written = saveTrackTexts(syncDevice(), g_resources + "/tracks");
-    if (written >= 0) printMessage("save: %d track texts written to %s/tracks", written, g_resources.c_str());
+    const SyncDevice* device = syncDevice();
+    std::vector<uint8_t> held(size_t(device->trackCount));
+    for (int32_t i = 0; i < device->trackCount; ++i) held[size_t(i)] = editorHoldsTrack(&g_link, i);
+    const SaveReport report = saveTrackTexts(device, g_resources + "/tracks", held.data(), &g_ownTexts);
+    std::string skipped;
+    for (const std::string& text : report.skipped) skipped += (skipped.empty() ? "" : ", ") + text.substr(0, text.find(':'));
+    if (skipped.empty()) printMessage("save: %d track texts written to %s/tracks", report.written, g_resources.c_str());
+    else
+        printMessage("save: %d track texts written to %s/tracks; %d skipped (%s)", report.written, g_resources.c_str(),
+                     int(report.skipped.size()), skipped.c_str());
 }
 
 // The texts on disk are the direction: read them all at start, so the director shows what
@@ -244,10 +286,26 @@ void reloadShader(const std::string& path) {
                      waiting);
 }
 
+// A track text changed on disk: news unless the director wrote it; not applied to a track
+// the editor holds, whose keys are the truth until it sends them again.
+void reloadTrackTextOf(const std::string& path) {
+    SyncDevice* device = syncDevice();
+    std::vector<TrackKey> keys;
+    if (!changedTrackText(device, path, g_ownTexts, &keys)) return;
+    const int32_t index = trackOfText(device, path);
+    if (editorHoldsTrack(&g_link, index)) {
+        printMessage("reload: %s changed on disk; not applied: the editor holds %s, and its keys win until it sends "
+                     "them again (reopen its document, or save from it to overwrite the text)",
+                     path.c_str(), device->tracks[index]->name);
+        return;
+    }
+    if (replaceTrackKeys(device->tracks[index], keys.data(), int32_t(keys.size()))) printMessage("reload: %s", path.c_str());
+}
+
 void reloadChangedFiles(FileWatch* watch, double now) {
     for (const std::string& path : changedFiles(watch, now)) {
         if (path.size() > 5 && path.compare(path.size() - 5, 5, ".glsl") == 0) reloadShader(path);
-        else if (reloadTrackText(syncDevice(), path)) printMessage("reload: %s", path.c_str());
+        else reloadTrackTextOf(path);
     }
 }
 
@@ -279,9 +337,9 @@ void drawStatus(double frameMs) {
     if (!g_statusFont.available) return;
     char line[256];
     const double row = g_transport.clock * kSyncRowsPerSecond;
-    int length = std::snprintf(line, sizeof line, "%.2f s  row %d  scene %d  cam %d  %.0f ms",
+    int length = std::snprintf(line, sizeof line, "%.2f s  row %d  scene %d  cam %d  %.0f ms  %dx%d",
                                g_transport.clock, int(row), int(showVariables.sceneIndex),
-                               int(showVariables.cameraIndex), frameMs);
+                               int(showVariables.cameraIndex), frameMs, renderWidth, renderHeight);
     if (g_transport.paused) length += std::snprintf(line + length, sizeof line - size_t(length), "  paused");
     if (g_transport.looping)
         length += std::snprintf(line + length, sizeof line - size_t(length), "  loop %d-%d", g_transport.loopStart,
@@ -307,8 +365,19 @@ void drawStatus(double frameMs) {
     glEnable(GL_DEPTH_TEST);
 }
 
-// --export-editor: the tracks of the show's table with the texts on disk over them.
+// --export-editor: the tracks of the show's table with the texts on disk over them. A
+// document already there is the editor's work: kept, unless --force, which keeps its
+// bookmarks.
 int exportEditorDocument(const Options& o) {
+    std::vector<int32_t> bookmarks;
+    if (std::ifstream existing{o.exportEditor, std::ios::binary}) {
+        if (!o.force) {
+            std::fprintf(stderr, "vesmarika-director: %s exists (an editor may have saved it): not overwritten; "
+                                 "--force overwrites it, keeping its bookmarks\n", o.exportEditor);
+            return 1;
+        }
+        bookmarks = documentBookmarks({std::istreambuf_iterator<char>(existing), {}});
+    }
     SyncDevice* device = createSyncDevice("sync", findEmbeddedFile);
     if (!device) return 1;
     for (int i = 0; i < embeddedFileCount; ++i) {
@@ -319,7 +388,7 @@ int exportEditorDocument(const Options& o) {
     }
     loadTrackTexts(device, o.resources);
     std::ofstream out(o.exportEditor, std::ios::binary | std::ios::trunc);
-    out << editorDocument(device, kShowRows);
+    out << editorDocument(device, kShowRows, bookmarks);
     const bool written = bool(out.flush());
     destroySyncDevice(device);
     if (!written) {
@@ -340,7 +409,11 @@ int main(int argc, char** argv) {
     runModuleInitialisers();
     recordProgramBuilds(true);
     // Both show clocks read the transport's clock, which follows the music.
-    startUpHost(HostSetup{.width = o.width, .height = o.height, .mode = kWindowed, .virtualClock = &g_transport.clock});
+    startUpHost(HostSetup{.width = o.width,
+                          .height = o.height,
+                          .mode = kWindowed,
+                          .virtualClock = &g_transport.clock,
+                          .frameSize = &o.frameSize});
     recordProgramBuilds(false);
     plat_show_cursor(true);
     if (!compileFontLists(&g_statusFont, "DejaVu Sans Mono", std::max(10, windowHeight / 40)))
@@ -354,8 +427,9 @@ int main(int argc, char** argv) {
     FileWatch watch;
     watchFolder(&watch, o.resources + "/tracks", ".txt");
     watchFolder(&watch, o.resources + "/shaders", ".glsl");
-    const EditorLinkHandlers handlers{seekToRow, setPaused, saveTracks};
-    const bool linked = openEditorLink(&g_link, o.editorHost.c_str(), o.editorPort, syncDevice(), handlers);
+    const EditorLinkHandlers handlers{seekToRow, setPaused, saveTracks, playHead};
+    const bool linked =
+        openEditorLink(&g_link, o.editorHost.c_str(), o.editorPort, o.editorKind, syncDevice(), handlers);
     if (!linked) printMessage("editor link: cannot resolve %s; no editor this run", g_link.name);
 
     double lastFrame = realSeconds();
@@ -371,9 +445,12 @@ int main(int argc, char** argv) {
         if (position >= 0.0) g_transport.clock = std::fmin(position, kShowLengthSeconds);
         const double row = g_transport.clock * kSyncRowsPerSecond;
         if (g_transport.looping && !g_transport.paused && row >= g_transport.loopEnd) seekToRow(g_transport.loopStart);
-        if (!g_transport.paused && g_transport.clock >= kShowLengthSeconds) setPaused(true);  // hold the last frame
+        if (!g_transport.paused && g_transport.clock >= kShowLengthSeconds) {  // hold the last frame
+            setPaused(true);
+            tellEditorPaused(&g_link, true);
+        }
         reloadChangedFiles(&watch, now);
-        if (linked) pollEditorLink(&g_link, now, g_transport.clock * kSyncRowsPerSecond, !g_transport.paused);
+        if (linked) pollEditorLink(&g_link, now);
         followSimulations();
         renderFrame();
         if (!editorConnected(&g_link)) handleKeys();

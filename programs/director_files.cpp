@@ -1,35 +1,49 @@
 #include "programs/director_files.h"
 
+#include "platform/files.h"
 #include "runtime/console.h"
+#include "sync/editor_link.h"
 #include "sync/track_text.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
 
 namespace {
 
 const char* const kTypeNumbers[] = {"0", "1", "2", "3"};
 
 bool readFile(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return false;
-    text->assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
+    text->clear();
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text->append(buffer, n);
+    const bool read = !std::ferror(in);
+    std::fclose(in);
+    return read;
 }
 
-// Writes beside the file and renames over it, so a reader never sees half a text.
-bool replaceFile(const std::string& path, const std::string& text) {
+// Writes beside the file and renames over it, so a reader never sees half a text. The
+// system's reason when it fails, with nothing left beside.
+bool replaceFile(const std::string& path, const std::string& text, std::string* why) {
     const std::string partial = path + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) return false;
+    std::FILE* out = std::fopen(partial.c_str(), "wb");
+    bool written = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    int error = errno;
+    if (out && std::fclose(out) != 0 && written) {
+        written = false;
+        error = errno;
     }
-    return std::rename(partial.c_str(), path.c_str()) == 0;
+    char reason[256];
+    if (written && plat_replace_file(partial.c_str(), path.c_str(), reason, sizeof reason)) return true;
+    *why = written ? reason : std::strerror(error);
+    std::remove(partial.c_str());
+    return false;
 }
 
 std::vector<TextTrackKey> textKeys(const SyncTrack* track) {
@@ -37,12 +51,6 @@ std::vector<TextTrackKey> textKeys(const SyncTrack* track) {
     for (int32_t k = 0; k < track->keyCount; ++k)
         keys.push_back({track->keys[k].row, track->keys[k].value, int8_t(track->keys[k].type)});
     return keys;
-}
-
-SyncTrack* findTrack(const SyncDevice* device, const std::string& name) {
-    for (int32_t i = 0; i < device->trackCount; ++i)
-        if (name == device->tracks[i]->name) return device->tracks[i];
-    return nullptr;
 }
 
 std::string baseName(const std::string& path) {
@@ -63,10 +71,8 @@ void appendEscaped(std::string* out, const char* text) {
     }
 }
 
-int64_t stampOf(const std::string& path) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) return -1;
-    return int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec + int64_t(status.st_size) * 7919;
+bool sameKeys(const SyncTrack* track, const std::vector<TrackKey>& keys) {
+    return firstChangedRow(track->keys, track->keyCount, keys.data(), int32_t(keys.size())) < 0;
 }
 
 }  // namespace
@@ -78,12 +84,13 @@ bool isPlainTrackName(const char* name) {
     return true;
 }
 
-int saveTrackTexts(const SyncDevice* device, const std::string& tracksDir) {
-    int written = 0;
+SaveReport saveTrackTexts(const SyncDevice* device, const std::string& tracksDir, const uint8_t* which, OwnTexts* own) {
+    SaveReport report;
     for (int32_t i = 0; i < device->trackCount; ++i) {
         const SyncTrack* track = device->tracks[i];
-        if (!isPlainTrackName(track->name)) continue;
-        const std::string path = tracksDir + "/" + track->name + ".txt";
+        if ((which && !which[i]) || !isPlainTrackName(track->name)) continue;
+        const std::string file = std::string(track->name) + ".txt";
+        const std::string path = tracksDir + "/" + file;
         std::string old;
         TrackTextLayout layout;
         if (readFile(path, &old)) {
@@ -91,75 +98,130 @@ int saveTrackTexts(const SyncDevice* device, const std::string& tracksDir) {
             std::string error;
             if (!parseTrackText(old, path, &oldKeys, &error, &layout)) {
                 printMessage("save: %s; the text is left as it is", error.c_str());
+                report.skipped.push_back(file + ": it does not parse");
                 continue;
             }
         }
         const std::string text = formatTrackText(layout, textKeys(track));
         if (text == old) continue;
-        if (!replaceFile(path, text)) {
-            printMessage("save: cannot write %s", path.c_str());
-            return -1;
+        std::string why;
+        if (!replaceFile(path, text, &why)) {
+            printMessage("save: cannot write %s: %s", path.c_str(), why.c_str());
+            report.skipped.push_back(file + ": " + why);
+            continue;
         }
-        ++written;
+        (*own)[path] = text;
+        ++report.written;
     }
-    return written;
+    return report;
 }
 
-bool reloadTrackText(SyncDevice* device, const std::string& path) {
-    SyncTrack* track = findTrack(device, baseName(path));
-    if (!track) return false;
+int32_t trackOfText(const SyncDevice* device, const std::string& path) {
+    const std::string name = baseName(path);
+    for (int32_t i = 0; i < device->trackCount; ++i)
+        if (name == device->tracks[i]->name) return i;
+    return -1;
+}
+
+bool changedTrackText(const SyncDevice* device, const std::string& path, const OwnTexts& own, std::vector<TrackKey>* keys) {
+    const int32_t index = trackOfText(device, path);
     std::string text;
-    if (!readFile(path, &text)) return false;
+    if (index < 0 || !readFile(path, &text)) return false;
+    const auto written = own.find(path);
+    if (written != own.end() && written->second == text) return false;
     std::vector<TextTrackKey> parsed;
     std::string error;
     if (!parseTrackText(text, path, &parsed, &error)) {
         printMessage("%s", error.c_str());
         return false;
     }
-    std::vector<TrackKey> keys;
-    for (const TextTrackKey& key : parsed) keys.push_back({key.row, key.value, key.type});
-    return replaceTrackKeys(track, keys.data(), int32_t(keys.size()));
+    keys->clear();
+    for (const TextTrackKey& key : parsed) keys->push_back({key.row, key.value, key.type});
+    return !sameKeys(device->tracks[index], *keys);
 }
 
-std::string editorDocument(const SyncDevice* device, int rows) {
+bool reloadTrackText(SyncDevice* device, const std::string& path) {
+    std::vector<TrackKey> keys;
+    if (!changedTrackText(device, path, {}, &keys)) return false;
+    return replaceTrackKeys(device->tracks[trackOfText(device, path)], keys.data(), int32_t(keys.size()));
+}
+
+std::string editorDocument(const SyncDevice* device, int rows, const std::vector<int32_t>& bookmarks) {
+    std::vector<int32_t> marks = bookmarks;
     std::string out = "<sync rows=\"" + std::to_string(rows) + "\">\n<tracks>\n";
     for (int32_t i = 0; i < device->trackCount; ++i) {
         const SyncTrack* track = device->tracks[i];
+        char name[kTrackPathCapacity];
+        editorTrackName(device, i, name, sizeof name);
         out += "<track name=\"";
-        appendEscaped(&out, track->name);
+        appendEscaped(&out, name);
         out += "\">\n";
         for (int32_t k = 0; k < track->keyCount; ++k) {
             const TrackKey& key = track->keys[k];
             const int type = key.type >= kKeyStep && key.type <= kKeyRamp ? key.type : kKeyStep;
             out += "<key row=\"" + std::to_string(key.row) + "\" value=\"" + formatTrackValue(key.value) +
                    "\" interpolation=\"" + kTypeNumbers[type] + "\"/>\n";
+            if (!std::strcmp(track->name, "scene_idx")) marks.push_back(key.row);  // the cuts
         }
         out += "</track>\n";
     }
-    return out + "</tracks>\n</sync>\n";
+    std::sort(marks.begin(), marks.end());
+    marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+    out += "</tracks>\n<bookmarks>\n";
+    for (const int32_t row : marks) out += "<bookmark row=\"" + std::to_string(row) + "\"/>\n";
+    return out + "</bookmarks>\n</sync>\n";
+}
+
+std::vector<int32_t> documentBookmarks(const std::string& document) {
+    std::vector<int32_t> rows;
+    for (size_t at = document.find("<bookmark "); at != std::string::npos; at = document.find("<bookmark ", at + 1)) {
+        const size_t end = document.find('>', at);
+        const size_t row = document.find("row=\"", at);
+        if (row == std::string::npos || row > end) continue;
+        char* last = nullptr;
+        const long value = std::strtol(document.c_str() + row + 5, &last, 10);
+        if (*last == '"' && value >= 0 && value <= INT32_MAX) rows.push_back(int32_t(value));
+    }
+    return rows;
 }
 
 namespace {
 
-// Adds to `changed` the files of one folder that are new or changed since the last look.
-void lookAt(FileWatch* watch, const std::string& folder, const std::string& extension, std::vector<std::string>* changed) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() <= extension.size() || name.compare(name.size() - extension.size(), extension.size(), extension))
-            continue;
-        const std::string path = folder + "/" + name;
-        const int64_t stamp = stampOf(path);
-        WatchedFile* known = nullptr;
-        for (WatchedFile& file : watch->files)
-            if (file.path == path) known = &file;
-        if (known && known->stamp == stamp) continue;
-        if (known) known->stamp = stamp;
-        else watch->files.push_back({path, stamp});
-        changed->push_back(path);
+struct FolderLook {
+    FileWatch* watch;
+    const std::string* folder;
+    const std::string* extension;
+    std::vector<std::string>* changed;
+};
+
+// One file of a folder: new, or changed and now held still since the previous look.
+void lookAtFile(const char* fileName, void* context) {
+    const FolderLook& look = *static_cast<FolderLook*>(context);
+    const std::string name = fileName;
+    const std::string& extension = *look.extension;
+    if (name.size() <= extension.size() || name.compare(name.size() - extension.size(), extension.size(), extension))
+        return;
+    const std::string path = *look.folder + "/" + name;
+    const int64_t stamp = plat_file_stamp(path.c_str());
+    WatchedFile* known = nullptr;
+    for (WatchedFile& file : look.watch->files)
+        if (file.path == path) known = &file;
+    if (!known) {
+        look.watch->files.push_back({path, -2, stamp});  // new: reported once it holds still
+        return;
     }
-    closedir(dir);
+    const bool still = known->seen == stamp;
+    known->seen = stamp;
+    if (still && known->stamp != stamp) {
+        known->stamp = stamp;
+        look.changed->push_back(path);
+    }
+}
+
+// Adds to `changed` the files of one folder that are new or changed and have held still.
+void lookAt(FileWatch* watch, const std::string& folder, const std::string& extension, std::vector<std::string>* changed) {
+    FolderLook look{watch, &folder, &extension, changed};
+    plat_folder_files(folder.c_str(), lookAtFile, &look);
 }
 
 }  // namespace
@@ -167,7 +229,8 @@ void lookAt(FileWatch* watch, const std::string& folder, const std::string& exte
 void watchFolder(FileWatch* watch, const std::string& folder, const std::string& extension) {
     watch->folders.push_back({folder, extension});
     std::vector<std::string> present;
-    lookAt(watch, folder, extension, &present);  // the files as they are now are no change
+    lookAt(watch, folder, extension, &present);
+    for (WatchedFile& file : watch->files) file.stamp = file.seen;  // the files as they are now are no change
 }
 
 std::vector<std::string> changedFiles(FileWatch* watch, double nowSeconds) {

@@ -42,17 +42,28 @@ bool writePng(const char* path, const unsigned char* pixels, int width, int heig
 // vector, never through a shell.
 bool startEncoder(FrameWriter* writer) {
     const FrameWriterSetup& s = writer->setup;
-    char size[32], rate[32], start[32];
+    const VideoEncoding& e = s.encoding;
+    char size[32], rate[32], start[32], crf[16];
     std::snprintf(size, sizeof size, "%dx%d", s.width, s.height);
     std::snprintf(rate, sizeof rate, "%.6g", s.fps);
     std::snprintf(start, sizeof start, "%.6f", s.mp4Start);
+    std::snprintf(crf, sizeof crf, "%d", e.crf);
     std::vector<const char*> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
                                      "-pix_fmt", "rgb24", "-video_size", size, "-framerate", rate, "-i", "pipe:0"};
     if (s.wav) argv.insert(argv.end(), {"-ss", start, "-i", s.wav, "-map", "0:v", "-map", "1:a", "-c:a", "aac",
-                                        "-shortest"});
-    // H.264 in 4:2:0 wants even sides.
-    argv.insert(argv.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-pix_fmt", "yuv420p", s.mp4,
-                             nullptr});
+                                        "-b:a", e.audioBitrate, "-shortest"});
+    // H.264 in 4:2:0 wants even sides. The conversion to limited-range YUV leaves fewer
+    // steps than the RGB frames have, which draws contours into the dark red haze (at
+    // 109 s); zimg converts in float and dithers to 8 bits in an ordered pattern, which
+    // x264 keeps at the default quality where it smooths random dither into blotches.
+    argv.insert(argv.end(), {"-vf",
+                             "pad=ceil(iw/2)*2:ceil(ih/2)*2,zscale=rangein=full:range=limited:matrix=709:"
+                             "transferin=709:transfer=709:primariesin=709:primaries=709:dither=ordered,format=yuv420p",
+                             "-c:v", "libx264", "-profile:v", "high", "-preset", e.preset});
+    if (e.videoBitrate) argv.insert(argv.end(), {"-b:v", e.videoBitrate});
+    else argv.insert(argv.end(), {"-crf", crf});
+    argv.insert(argv.end(), {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
+                             "-color_range", "tv", "-movflags", "+faststart", s.mp4, nullptr});
     int fds[2];
     if (::pipe(fds) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -92,9 +103,15 @@ bool finishEncoder(FrameWriter* writer) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// One frame as a PNG and into the MP4; false, with a message, when either fails.
+// One frame as a PNG and into the MP4, filtered down first when it was supersampled;
+// false, with a message, when either write fails.
 bool writeFrame(FrameWriter* writer, const CapturedFrame& frame) {
     const FrameWriterSetup& s = writer->setup;
+    const unsigned char* pixels = frame.pixels.data();
+    if (s.supersample > 1) {
+        downsample(writer->downsampler, pixels, writer->filtered.data());
+        pixels = writer->filtered.data();
+    }
     if (s.folder) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame_%05zu.png", frame.index);
@@ -102,7 +119,7 @@ bool writeFrame(FrameWriter* writer, const CapturedFrame& frame) {
         writer->path += name;
     }
     const char* path = s.folder ? writer->path.c_str() : s.file;
-    if (path && !writePng(path, frame.pixels.data(), s.width, s.height, writer->rows.data())) {
+    if (path && !writePng(path, pixels, s.width, s.height, writer->rows.data())) {
         std::fprintf(stderr, "vesmarika-capture: cannot write %s\n", path);
         return false;
     }
@@ -110,7 +127,7 @@ bool writeFrame(FrameWriter* writer, const CapturedFrame& frame) {
         const size_t rowBytes = size_t(s.width) * 3;
         for (int y = 0; y < s.height; ++y)
             std::memcpy(writer->flipped.data() + size_t(y) * rowBytes,
-                        frame.pixels.data() + size_t(s.height - 1 - y) * rowBytes, rowBytes);
+                        pixels + size_t(s.height - 1 - y) * rowBytes, rowBytes);
         if (!writeAll(writer->encoderPipe, writer->flipped.data(), writer->flipped.size())) {
             std::fprintf(stderr, "vesmarika-capture: ffmpeg stopped taking frames\n");
             return false;
@@ -142,7 +159,12 @@ void writeQueuedFrames(FrameWriter* writer) {
 bool startFrameWriter(FrameWriter* writer, const FrameWriterSetup& setup) {
     writer->setup = setup;
     const size_t frameBytes = size_t(setup.width) * size_t(setup.height) * 3;
-    for (CapturedFrame& frame : writer->frames) frame.pixels.resize(frameBytes);
+    const size_t n = size_t(setup.supersample);
+    for (CapturedFrame& frame : writer->frames) frame.pixels.resize(frameBytes * n * n);
+    if (n > 1) {
+        makeDownsampler(&writer->downsampler, setup.supersample, setup.width, setup.height);
+        writer->filtered.resize(frameBytes);
+    }
     writer->rows.resize(size_t(setup.height));
     if (setup.mp4) writer->flipped.resize(frameBytes);
     if (setup.folder) writer->path.reserve(std::strlen(setup.folder) + 32);

@@ -1,6 +1,7 @@
 // The show's entry: split the command line, prepare the console streams, run the module
-// initialisers, then the show itself: 1280 x 720 full screen on the audio device's clock,
-// frames until its end, Escape or the window's close, and shutdown.
+// initialisers, then the show itself: full screen at the desktop's size (or as the
+// environment says, host/show_settings.h) on the audio device's clock, frames until its
+// end, Escape or the window's close, and shutdown.
 #include "host/host.h"
 #include "host/module_initialisers.h"
 #include "platform/platform.h"
@@ -8,6 +9,7 @@
 #include "runtime/console.h"
 #include "runtime/runtime.h"
 
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv) {
@@ -22,7 +24,11 @@ int main(int argc, char** argv) {
     }
     initConsoleStreams();
     runModuleInitialisers();
-    startUpHost(HostSetup{});
+    const ShowSettings settings = readShowSettings([](const char* name) -> const char* { return std::getenv(name); });
+    startUpHost(HostSetup{.width = settings.mode == kWindowed ? settings.windowWidth : kShowWidth,
+                          .height = settings.mode == kWindowed ? settings.windowHeight : kShowHeight,
+                          .mode = settings.mode,
+                          .frameSize = &settings});
     do {
         renderFrame();
         presentFrame();

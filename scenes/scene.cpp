@@ -1,11 +1,11 @@
 #include "scenes/scene.h"
 
 #include "gpu/program.h"
-#include "gpu/window.h"
 #include "passes/terrain.h"
 #include "passes/textures.h"
 #include "platform/gl.h"
 #include "view/frame_state.h"
+#include "view/render_size.h"
 
 void sceneDoNothing() {}
 
@@ -21,6 +21,6 @@ void bindTerrainProgram(const Terrain* terrain) {
 void useTerrainProgram(const Terrain* terrain) {
     bindTerrainProgram(terrain);
     glUniform1f(kTerrainFov, frameState.fov);
-    const float resolution[4] = {float(windowWidth), float(windowHeight), 0.0f, 0.0f};
+    const float resolution[4] = {float(renderWidth), float(renderHeight), 0.0f, 0.0f};
     glUniform4fv(kTerrainResolution, 1, resolution);
 }

@@ -29,7 +29,7 @@
 //   useTerrainProgram(terrain)   what a landscape scene's prepare callback does after it has
 //                                set frameState.fov: bindTerrainProgram, then uFOV
 //                                (location 8) = frameState.fov and iResolution (9) =
-//                                (window width, window height, 0, 0), which its program
+//                                (render width, render height, 0, 0), which its program
 //                                must declare. The scene then sets its own uniforms.
 #pragma once
 #include <cstdint>

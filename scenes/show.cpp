@@ -1,6 +1,5 @@
 #include "scenes/show.h"
 
-#include "gpu/window.h"
 #include "passes/mesh.h"
 #include "passes/sdf_object.h"
 #include "passes/sprite_frames.h"
@@ -66,8 +65,8 @@ void bindShowVariables() {
     bindSyncVariables(bindings);
 }
 
-void setCameraDefaults() {
-    const float aspect = float(windowWidth) / float(windowHeight);
+void setCameraDefaults(int width, int height) {
+    const float aspect = float(width) / float(height);
     useFreeCamera(FreeCamera{.eye = Vec3(0, 120, -160), .target = Vec3(0, 0, 0), .up = Vec3(0, 1, 0),
                              .fov = 70, .aspect = aspect, .nearPlane = 0.1f, .farPlane = 5000});
 }
@@ -104,11 +103,11 @@ const Scene* frameScene() {
 Scene* sceneTable[kSceneCount] = {&emptyScene, &emptyScene, &emptyScene, &emptyScene,
                                   &emptyScene, &emptyScene, &emptyScene, &emptyScene};
 
-void initShow() {
+void initShow(int width, int height) {
     createSpriteFrames();  // 1. the silhouettes' walk cycles (ship scene)
     bindShowVariables();  // 2.
-    setCameraDefaults();  // 3.
-    startUpFrame(windowWidth, windowHeight);  // 4. to 7.
+    setCameraDefaults(width, height);  // 3.
+    startUpFrame(width, height);  // 4. to 7.
 
     // 8. Module start-ups, in this order: the tile texture, the scenes, the post chain,
     // the text font.

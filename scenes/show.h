@@ -79,7 +79,7 @@ struct ShowClock {
 
 extern Scene* sceneTable[kSceneCount];
 
-void initShow();
+void initShow(int width, int height);
 void startUpFrame(int width, int height);
 void renderScene(float realTime);
 void drawScene(const Scene& scene);

@@ -76,72 +76,119 @@ bool flush(EditorLink* link, double nowSeconds) {
     return true;
 }
 
-// Reads what is waiting into the inbox; false (the link dropped) when the connection
-// closed or broke.
-bool receive(EditorLink* link, double nowSeconds) {
+enum Received { kReceivedOpen, kReceivedClosed, kReceivedBroken };
+
+// Reads what is waiting into the inbox, until it is full or the connection ends.
+Received receive(EditorLink* link) {
     while (link->inboxCount < kEditorInboxBytes) {
         const long n = plat_tcp_receive(link->socket, link->inbox + link->inboxCount, kEditorInboxBytes - link->inboxCount);
-        if (n == 0) return true;
-        if (n == kPlatTcpClosed) {
-            drop(link, nowSeconds, link->inboxCount ? "the connection closed in the middle of a command"
-                                                    : "the editor closed the connection");
-            return false;
-        }
-        if (n < 0) {
-            drop(link, nowSeconds, "the connection broke");
-            return false;
-        }
+        if (n == 0) return kReceivedOpen;
+        if (n == kPlatTcpClosed) return kReceivedClosed;
+        if (n < 0) return kReceivedBroken;
         link->inboxCount += size_t(n);
     }
-    return true;
+    return kReceivedOpen;
 }
 
-// Nobody answered this attempt; said once until a connection stands again.
-void noEditorYet(EditorLink* link) {
-    if (!link->refusalReported) printMessage("editor link: no editor at %s yet; trying every second", link->name);
+// The connection ended; the commands that came with its end have been applied.
+void dropEnded(EditorLink* link, double nowSeconds, Received how) {
+    if (how == kReceivedBroken) drop(link, nowSeconds, "the connection broke");
+    else drop(link, nowSeconds, link->inboxCount ? "the connection closed in the middle of a command"
+                                                 : "the editor closed the connection");
+}
+
+// This attempt came to nothing (nobody listening, no answer in time); said once until a
+// connection stands again, and tried again at the next second.
+void giveUpAttempt(EditorLink* link, const char* why) {
+    if (!link->refusalReported) printMessage("editor link: %s %s; trying every second", why, link->name);
     link->refusalReported = true;
     plat_tcp_close(link->socket);
     link->socket = -1;
     link->state = kEditorWaiting;
 }
 
-void greetEditor(EditorLink* link) {
+void greetEditor(EditorLink* link, double nowSeconds) {
     link->outboxCount = 0;
     queue(link, kShowHello, kShowHelloBytes);
     link->inboxCount = 0;
     link->state = kEditorGreeting;
+    link->stateSince = nowSeconds;
 }
 
-void askForTracks(EditorLink* link) {
+void askForTracks(EditorLink* link, double nowSeconds) {
     const SyncDevice* device = link->device;
     link->trackCount = 0;
-    std::memset(link->replacedKeys, 0, sizeof link->replacedKeys);
+    std::memset(link->held, 0, sizeof link->held);
+    link->answeredBy = nowSeconds + kEditorAnswerSeconds;
+    link->answerReported = false;
+    link->editorPaused = -1;
     for (int32_t i = 0; device && i < device->trackCount && i < kEditorMaxTracks; ++i) {
-        const char* name = device->tracks[i]->name;
+        char name[kTrackPathCapacity];
+        editorTrackName(device, i, name, sizeof name);
         const uint32_t length = uint32_t(std::strlen(name));
         if (!queueCodeAndNumber(link, kEditorGetTrack, length) || !queue(link, name, length)) return;
         link->trackCount = i + 1;
     }
 }
 
-void apply(EditorLink* link, const EditorCommand& command) {
+// Once the editor's answer to the GET_TRACKs is in: one line naming the tracks it holds no
+// keys for where the show has some (those that agree anyway are not worth a word).
+void reportEmptyTracks(EditorLink* link) {
+    link->answerReported = true;
+    char names[512];
+    size_t length = 0;
+    int empty = 0, withKeys = 0;
+    for (int32_t i = 0; i < link->trackCount; ++i) {
+        const SyncTrack* track = link->device->tracks[i];
+        if (track->keyCount == 0) continue;
+        ++withKeys;
+        if (link->held[i]) continue;
+        if (empty++ < 8 && length < sizeof names)
+            length += size_t(std::snprintf(names + length, sizeof names - length, "%s%s", empty > 1 ? ", " : "", track->name));
+    }
+    if (empty == 0) return;
+    if (empty == withKeys) {
+        printMessage("editor link: the editor holds no keys for any track: open the document `--export-editor` wrote; "
+                     "until then the show plays its own keys and a save leaves their texts alone");
+    } else {
+        printMessage("editor link: the editor holds no keys for %d tracks (%s%s): the show plays its own keys there and "
+                     "a save leaves their texts alone",
+                     empty, names, empty > 8 ? ", ..." : "");
+    }
+}
+
+// A command for a track the editor did not hold: from now on its keys are the track's.
+void holdTrack(EditorLink* link, const EditorCommand& command, double nowSeconds) {
+    if (link->held[command.track]) return;
+    link->held[command.track] = 1;
+    SyncTrack* track = link->device->tracks[command.track];
+    if (command.code != kEditorSetKey) return;  // a DELETE_KEY edits the keys the editor was shown
+    if (nowSeconds >= link->answeredBy && track->keyCount > 0)
+        printMessage("editor link: %s: the editor held no keys here; its first key replaces the show's %d (the "
+                     "texts keep them until a save)",
+                     track->name, int(track->keyCount));
+    replaceTrackKeys(track, nullptr, 0);
+}
+
+void apply(EditorLink* link, const EditorCommand& command, double nowSeconds) {
     switch (command.code) {
         case kEditorSetKey: {
+            holdTrack(link, command, nowSeconds);
             SyncTrack* track = link->device->tracks[command.track];
-            if (!link->replacedKeys[command.track]) {  // the editor's keys replace the show's
-                replaceTrackKeys(track, nullptr, 0);
-                link->replacedKeys[command.track] = 1;
-            }
             const TrackKey key{int32_t(command.row), floatOfBits(command.valueBits), int32_t(command.keyType)};
             if (!setTrackKey(track, key)) printMessage("editor link: no memory for a key of %s", track->name);
             break;
         }
-        case kEditorDeleteKey: deleteTrackKey(link->device->tracks[command.track], int32_t(command.row)); break;
+        case kEditorDeleteKey:
+            holdTrack(link, command, nowSeconds);
+            deleteTrackKey(link->device->tracks[command.track], int32_t(command.row));
+            break;
         case kEditorSetRow:
-            link->lastRowSent = command.row;  // the editor knows where it put the show
+            link->lastRowSent = command.row;  // the editor knows where it put the show: no echo
             if (link->handlers.seekToRow) link->handlers.seekToRow(int32_t(command.row));
             break;
         case kEditorPause:
+            link->editorPaused = command.flag != 0;
             if (link->handlers.setPaused) link->handlers.setPaused(command.flag != 0);
             break;
         case kEditorSaveTracks:
@@ -151,7 +198,20 @@ void apply(EditorLink* link, const EditorCommand& command) {
     }
 }
 
-// Applies every complete command of the inbox; false (the link dropped) on a bad one.
+void skip(const EditorLink* link, const EditorCommand& command, const char* problem) {
+    const char* what = command.code == kEditorSetKey ? "a key" : "a key's deletion";
+    if (command.code == kEditorSetRow)
+        printMessage("editor link: skipped the row %u: %s", unsigned(command.row), problem);
+    else if (command.track < uint32_t(link->trackCount))
+        printMessage("editor link: skipped %s of %s at row %u: %s", what, link->device->tracks[command.track]->name,
+                     unsigned(command.row), problem);
+    else
+        printMessage("editor link: skipped %s of track %u: %s", what, unsigned(command.track), problem);
+}
+
+// Applies every complete command of the inbox; a complete one that cannot be applied is
+// skipped with a line. False (the link dropped) on an unknown command: the stream can no
+// longer be framed.
 bool applyCommands(EditorLink* link, double nowSeconds) {
     size_t at = 0;
     while (at < link->inboxCount) {
@@ -159,17 +219,14 @@ bool applyCommands(EditorLink* link, double nowSeconds) {
         size_t used = 0;
         const EditorCommandRead read = readEditorCommand(link->inbox + at, link->inboxCount - at, &command, &used);
         if (read == kEditorCommandIncomplete) break;
-        char why[96];
         if (read == kEditorCommandUnknown) {
+            char why[96];
             std::snprintf(why, sizeof why, "unknown command %u", unsigned(link->inbox[at]));
             drop(link, nowSeconds, why);
             return false;
         }
-        if (const char* problem = editorCommandProblem(command, link->trackCount)) {
-            drop(link, nowSeconds, problem);
-            return false;
-        }
-        apply(link, command);
+        if (const char* problem = editorCommandProblem(command, link->trackCount)) skip(link, command, problem);
+        else apply(link, command, nowSeconds);
         at += used;
     }
     std::memmove(link->inbox, link->inbox + at, link->inboxCount - at);
@@ -177,32 +234,50 @@ bool applyCommands(EditorLink* link, double nowSeconds) {
     return true;
 }
 
-void pollConnected(EditorLink* link, double nowSeconds, double row, bool playing) {
+// The play head as the editor's commands left it, told while playing.
+bool sendRow(EditorLink* link, double nowSeconds) {
+    double row = 0.0;
+    if (!link->handlers.playHead || !link->handlers.playHead(&row) || !(row >= 0) || row >= double(UINT32_MAX))
+        return true;
+    const int64_t wholeRow = int64_t(std::floor(row));
+    if (wholeRow == link->lastRowSent) return true;
+    if (!queueCodeAndNumber(link, kEditorSetRow, uint32_t(wholeRow))) {
+        drop(link, nowSeconds, "the editor stopped reading");
+        return false;
+    }
+    link->lastRowSent = wholeRow;
+    return true;
+}
+
+void pollConnected(EditorLink* link, double nowSeconds) {
     // An editor answers GET_TRACK with all its keys at once: read on while the inbox
     // fills, a bounded number of times a frame.
     constexpr int kMaxInboxesPerFrame = 64;
     for (int inbox = 0; inbox < kMaxInboxesPerFrame; ++inbox) {
-        if (!receive(link, nowSeconds)) return;
+        const Received received = receive(link);
         const bool full = link->inboxCount == kEditorInboxBytes;
         if (!applyCommands(link, nowSeconds)) return;
+        if (received != kReceivedOpen) {
+            dropEnded(link, nowSeconds, received);
+            return;
+        }
         if (!full) break;
     }
-    if (playing && row >= 0 && row < double(UINT32_MAX)) {
-        const int64_t wholeRow = int64_t(std::floor(row));
-        if (wholeRow != link->lastRowSent) {
-            if (!queueCodeAndNumber(link, kEditorSetRow, uint32_t(wholeRow))) {
-                drop(link, nowSeconds, "the editor stopped reading");
-                return;
-            }
-            link->lastRowSent = wholeRow;
-        }
-    }
-    flush(link, nowSeconds);
+    if (!link->answerReported && nowSeconds >= link->answeredBy) reportEmptyTracks(link);
+    if (sendRow(link, nowSeconds)) flush(link, nowSeconds);
 }
 
 void pollGreeting(EditorLink* link, double nowSeconds) {
-    if (!flush(link, nowSeconds) || !receive(link, nowSeconds)) return;
-    if (link->inboxCount < kEditorHelloBytes) return;
+    if (!flush(link, nowSeconds)) return;
+    const Received received = receive(link);
+    if (received != kReceivedOpen) {
+        dropEnded(link, nowSeconds, received);
+        return;
+    }
+    if (link->inboxCount < kEditorHelloBytes) {
+        if (nowSeconds - link->stateSince >= kEditorAnswerSeconds) giveUpAttempt(link, "no answer to the greeting from");
+        return;
+    }
     if (std::memcmp(link->inbox, kEditorHello, kEditorHelloBytes) != 0) {
         drop(link, nowSeconds, "the answer to the greeting was not \"hello, demo!\"");
         return;
@@ -213,7 +288,7 @@ void pollGreeting(EditorLink* link, double nowSeconds) {
     link->refusalReported = false;
     link->lastRowSent = -1;
     printMessage("editor link: connected to %s", link->name);
-    askForTracks(link);
+    askForTracks(link, nowSeconds);
     flush(link, nowSeconds);
 }
 
@@ -256,7 +331,22 @@ const char* editorCommandProblem(const EditorCommand& command, int32_t trackCoun
     return nullptr;
 }
 
-bool openEditorLink(EditorLink* link, const char* host, int port, SyncDevice* device, EditorLinkHandlers handlers) {
+void editorTrackName(const SyncDevice* device, int32_t index, char* out, size_t capacity) {
+    const char* name = device->tracks[index]->name;
+    const char* underscore = std::strchr(name, '_');
+    const size_t prefix = underscore ? size_t(underscore - name) : 0;
+    bool shared = false;
+    for (int32_t i = 0; prefix > 0 && underscore[1] && i < device->trackCount && !shared; ++i) {
+        const char* other = device->tracks[i]->name;
+        shared = i != index && std::strncmp(other, name, prefix + 1) == 0;
+    }
+    if (shared) std::snprintf(out, capacity, "%.*s:%s", int(prefix), name, underscore + 1);
+    else std::snprintf(out, capacity, "%s", name);
+}
+
+bool openEditorLink(EditorLink* link, const char* host, int port, EditorKind kind, SyncDevice* device,
+                    EditorLinkHandlers handlers) {
+    link->kind = kind;
     link->device = device;
     link->handlers = handlers;
     link->socket = -1;
@@ -271,32 +361,44 @@ bool openEditorLink(EditorLink* link, const char* host, int port, SyncDevice* de
     return plat_tcp_resolve(host, port, &link->address);
 }
 
-void pollEditorLink(EditorLink* link, double nowSeconds, double row, bool playing) {
+void pollEditorLink(EditorLink* link, double nowSeconds) {
     switch (link->state) {
         case kEditorWaiting:
             if (nowSeconds < link->nextAttempt) return;
             link->nextAttempt = nowSeconds + kEditorRetrySeconds;
             link->socket = plat_tcp_connect(link->address);
-            if (link->socket < 0) noEditorYet(link);
+            link->stateSince = nowSeconds;
+            if (link->socket < 0) giveUpAttempt(link, "no editor at");
             else link->state = kEditorConnecting;
             return;
         case kEditorConnecting: {
             const int connected = plat_tcp_connected(link->socket);
-            if (connected == 0) return;
-            if (connected < 0) {
-                noEditorYet(link);
-                return;
+            if (connected < 0) giveUpAttempt(link, "no editor at");
+            else if (connected == 0 && nowSeconds - link->stateSince >= kEditorAnswerSeconds)
+                giveUpAttempt(link, "no connection in time to");
+            else if (connected > 0) {
+                greetEditor(link, nowSeconds);
+                pollGreeting(link, nowSeconds);
             }
-            greetEditor(link);
-            pollGreeting(link, nowSeconds);
             return;
         }
         case kEditorGreeting: pollGreeting(link, nowSeconds); return;
-        case kEditorConnected: pollConnected(link, nowSeconds, row, playing); return;
+        case kEditorConnected: pollConnected(link, nowSeconds); return;
     }
 }
 
 bool editorConnected(const EditorLink* link) { return link->state == kEditorConnected; }
+
+bool editorHoldsTrack(const EditorLink* link, int32_t index) {
+    return editorConnected(link) && index >= 0 && index < link->trackCount && link->held[index];
+}
+
+void tellEditorPaused(EditorLink* link, bool paused) {
+    if (link->kind != kEditorKindC || !editorConnected(link) || link->editorPaused < 0) return;
+    if (link->editorPaused == int(paused)) return;
+    const uint8_t toggle = kEditorPause;  // the code alone: this editor toggles and reads no flag
+    if (queue(link, &toggle, 1)) link->editorPaused = paused;
+}
 
 void closeEditorLink(EditorLink* link) {
     plat_tcp_close(link->socket);

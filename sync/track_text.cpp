@@ -1,9 +1,9 @@
 #include "sync/track_text.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -91,13 +91,11 @@ bool parseTrackText(const std::string& text, const std::string& fileName, std::v
 }
 
 std::string formatTrackValue(float value) {
-    char text[32];
-    for (int digits = 1; digits <= 9; ++digits) {  // nine significant digits always round-trip
-        std::snprintf(text, sizeof text, "%.*g", digits, double(value));
-        if (std::strtof(text, nullptr) == value && std::signbit(std::strtof(text, nullptr)) == std::signbit(value))
-            break;
-    }
-    return text;
+    // The shortest digits that read back as the same bits, never with an exponent: an
+    // editor's number reader may stop at an "e" and take 2e+01 for 2.
+    char text[64];  // the smallest subnormal takes 47 characters, the largest float 39
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return std::string(text, end.ptr);
 }
 
 std::string formatTrackText(const TrackTextLayout& layout, const std::vector<TextTrackKey>& keys) {

@@ -17,8 +17,8 @@
 //       as written, a changed one on such a row keeps that line's comment; the lines that
 //       followed a key of the text follow the key on its row. Parsing the result gives
 //       `keys` exactly.
-//   formatTrackValue(value)  the shortest plain decimal that parses back to the same float
-//       bits (for finite values).
+//   formatTrackValue(value)  the shortest plain decimal (digits, sign and point, never an
+//       exponent) that parses back to the same float bits (for finite values).
 #pragma once
 #include <cstdint>
 #include <string>

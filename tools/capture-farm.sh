@@ -3,8 +3,10 @@
 # parallel, and joins them: the frames into one numbered folder, the MP4 parts into one
 # MP4 without encoding the video again, the soundtrack written once.
 #
-#   tools/capture-farm.sh [--jobs N] [--sshloginfile FILE [--allow-mixed-hosts]] [--segments M]
-#                         [--fps N] --from A --to B --size WxH --out DIR [--mp4 PATH] [--wav PATH]
+#   tools/capture-farm.sh [--jobs N] [--sshloginfile FILE [--allow-mixed-hosts]] [--segments M] [--fps N]
+#                         --from A --to B --size WxH --out DIR [--mp4 PATH] [--wav PATH]
+#                         [--video-only] [--supersample N] [--crf Q] [--preset NAME]
+#                         [--video-bitrate RATE] [--audio-bitrate RATE]
 #
 # Any segment of a capture renders exactly the frames a whole run renders (the capture
 # steps the show's history before its first frame), so the joined frames are those of
@@ -26,6 +28,10 @@
 #   --mp4 PATH         also the MP4: one part a segment, joined with ffmpeg's concat
 #                      demuxer; with --wav it carries the soundtrack from A on
 #   --wav PATH         the soundtrack as a WAV, written once
+#   --video-only       with --mp4: no PNG frames, only the MP4 (DIR holds the parts)
+#   --supersample, --crf, --preset, --video-bitrate, --audio-bitrate
+#                      go to every segment's capture as they are (see its --help); the
+#                      audio bit rate also to the soundtrack laid under the joined video
 # On this machine it runs the vesmarika-capture found on PATH, else build/vesmarika-capture.
 # Progress: segments done of all, frames a minute and the time left, on one updating line
 # when standard error is a terminal.
@@ -33,11 +39,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 usage() {
-  echo "usage: $0 [--jobs N] [--sshloginfile FILE [--allow-mixed-hosts]] [--segments M] [--fps N] --from A --to B --size WxH --out DIR [--mp4 PATH] [--wav PATH]" >&2
+  echo "usage: $0 [--jobs N] [--sshloginfile FILE [--allow-mixed-hosts]] [--segments M] [--fps N] --from A --to B --size WxH --out DIR [--mp4 PATH] [--wav PATH] [--video-only] [--supersample N] [--crf Q] [--preset NAME] [--video-bitrate RATE] [--audio-bitrate RATE]" >&2
   exit 2
 }
-jobs=1 logins="" mixed="" segments="" fps=30 from="" to="" size="" out="" mp4="" wav=""
+jobs=1 logins="" mixed="" segments="" fps=30 from="" to="" size="" out="" mp4="" wav="" pngs=yes
+encoding=()         # the capture's options every segment gets
+audio_bitrate=320k  # the capture's default, for the soundtrack under the joined video
 while [[ $# -gt 0 ]]; do
+  if [[ $1 == --video-only ]]; then pngs=no; shift; continue; fi
   if [[ $1 == --allow-mixed-hosts ]]; then mixed=yes; shift; continue; fi
   [[ $# -ge 2 ]] || usage
   case "$1" in
@@ -51,11 +60,14 @@ while [[ $# -gt 0 ]]; do
     --out) out=$2 ;;
     --mp4) mp4=$2 ;;
     --wav) wav=$2 ;;
+    --supersample | --crf | --preset | --video-bitrate) encoding+=("$1" "$2") ;;
+    --audio-bitrate) encoding+=("$1" "$2"); audio_bitrate=$2 ;;
     *) usage ;;
   esac
   shift 2
 done
 [[ -n "$from" && -n "$to" && -n "$size" && -n "$out" ]] || usage
+[[ $pngs == yes || -n "$mp4" ]] || { echo "$0: --video-only needs --mp4" >&2; exit 2; }
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "$0: --jobs must be a whole number above 0" >&2; exit 2; }
 [[ -z "$segments" || $segments =~ ^[1-9][0-9]*$ ]] || { echo "$0: --segments must be a whole number above 0" >&2; exit 2; }
 [[ -z "$logins" || -r "$logins" ]] || { echo "$0: cannot read the ssh login file $logins" >&2; exit 2; }
@@ -138,13 +150,18 @@ trap 'rm -rf "$parts"' EXIT
 
 # One line a segment, its fields parted by tabs: its number, first frame, frame count,
 # times from and to, then what every segment shares: size, rate, whether it makes an MP4
-# part, the capture to run where none is on the host's PATH.
+# part, the capture to run where none is on the host's PATH, whether it writes PNG
+# frames, the capture's encoding options (words parted by spaces: none holds one).
+for word in "${encoding[@]}"; do
+  [[ $word =~ ^[A-Za-z0-9.+-]+$ ]] || { echo "$0: not an option value the farm passes on: $word" >&2; exit 2; }
+done
 awk -v first="$first" -v total="$total" -v m="$segments" -v n="$fps" -v size="$size" \
-    -v mp4="${mp4:+mp4}" -v capture="$capture" 'BEGIN {
+    -v mp4="${mp4:+mp4}" -v capture="$capture" -v pngs="$pngs" -v encoding="${encoding[*]}" 'BEGIN {
   OFS = "\t"
   for (i = 0; i < m; i++) {
     s = first + int(total * i / m); e = first + int(total * (i + 1) / m)
-    print sprintf("%03d", i), s, e - s, sprintf("%.17g", s / n), sprintf("%.17g", e / n), size, n, mp4 "-", capture } }' \
+    print sprintf("%03d", i), s, e - s, sprintf("%.17g", s / n), sprintf("%.17g", e / n), size, n, mp4 "-", capture,
+          pngs, encoding "-" } }' \
   >"$parts/segments"
 
 # A segment on whichever host runs it: its frames (and MP4 part) under parts/segNNN, its
@@ -153,8 +170,10 @@ awk -v first="$first" -v total="$total" -v m="$segments" -v n="$fps" -v size="$s
 job='seg=parts/seg{1}; mkdir -p "$seg/frames"
 c=$(command -v vesmarika-capture || echo {9})
 extra=(); [ {8} = mp4- ] && extra=(--mp4 "$seg/part.mp4")
-if "$c" --size {6} --fps {7} --from {4} --to {5} --out "$seg/frames" "${extra[@]}" >"$seg/capture.log" 2>&1
-then echo "done {1} $(ls "$seg/frames" | wc -l)"
+[ {10} = yes ] && extra+=(--out "$seg/frames")
+encoding={11}; extra+=(${encoding%-})
+if "$c" --size {6} --fps {7} --from {4} --to {5} "${extra[@]}" >"$seg/capture.log" 2>&1
+then if [ {10} = yes ]; then echo "done {1} $(ls "$seg/frames" | wc -l)"; else echo "done {1} {3}"; fi
 else echo "segment {1} failed:"; tail -n 20 "$seg/capture.log"; exit 1; fi'
 
 hosts=(--jobs "$jobs")
@@ -186,14 +205,16 @@ done < <(cd "$out" && PARALLEL_SHELL=bash parallel "${hosts[@]}" --colsep '\t' -
 (( done_segments == segments )) || { echo "$0: $((segments - done_segments)) segments failed" >&2; exit 1; }
 
 # The frames in one numbered folder, in order; every segment must have all of its frames.
-while IFS=$'\t' read -r seg start count _; do
-  dir="$parts/seg$seg/frames"
-  have=$(find "$dir" -name 'frame_*.png' | wc -l)
-  (( have == count )) || { echo "$0: segment $seg has $have frames instead of $count" >&2; exit 1; }
-  for ((i = 0; i < count; i++)); do
-    mv "$(printf '%s/frame_%05d.png' "$dir" "$i")" "$(printf '%s/frame_%05d.png' "$out" $((start - first + i)))"
-  done
-done <"$parts/segments"
+if [[ $pngs == yes ]]; then
+  while IFS=$'\t' read -r seg start count _; do
+    dir="$parts/seg$seg/frames"
+    have=$(find "$dir" -name 'frame_*.png' | wc -l)
+    (( have == count )) || { echo "$0: segment $seg has $have frames instead of $count" >&2; exit 1; }
+    for ((i = 0; i < count; i++)); do
+      mv "$(printf '%s/frame_%05d.png' "$dir" "$i")" "$(printf '%s/frame_%05d.png' "$out" $((start - first + i)))"
+    done
+  done <"$parts/segments"
+fi
 
 if [[ -n "$wav" ]]; then
   "$capture" --wav "$wav" >"$parts/wav.log" 2>&1 || { cat "$parts/wav.log" >&2; exit 1; }
@@ -204,8 +225,8 @@ if [[ -n "$mp4" ]]; then
   done <"$parts/segments" >"$parts/mp4s"
   video="$parts/video.mp4"
   [[ -n "$wav" ]] || video=$mp4
-  ffmpeg -hide_banner -loglevel error -y -f concat -safe 0 -i "$parts/mp4s" -c copy "$video"
+  ffmpeg -hide_banner -loglevel error -y -f concat -safe 0 -i "$parts/mp4s" -c copy -movflags +faststart "$video"
   [[ -z "$wav" ]] || ffmpeg -hide_banner -loglevel error -y -i "$video" -ss "$from" -i "$wav" -map 0:v -map 1:a \
-    -c:v copy -c:a aac -shortest "$mp4"
+    -c:v copy -c:a aac -b:a "$audio_bitrate" -shortest -movflags +faststart "$mp4"
 fi
 echo "$out: $total frames from $from s to $to s in $segments segments, $(( $(date +%s) - started )) s"

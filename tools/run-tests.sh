@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs the whole
 # test suite, then the unit tests once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/), then the Windows build: both releases through
-# tools/build-windows.sh (the i686 show compiled and linked only), and the x64 build's tests
-# under Wine (label wine), which hold it against the Linux programs of build-ci/. GL tests
+# UndefinedBehaviorSanitizer (build-asan/), then the release: tools/release.sh writes dist/
+# (the two Windows zips, the i686 show compiled and linked only; the Debian package; their
+# checksums, checked), lintian must find no error and no warning in the package, and the
+# package is installed, run and purged (tests/end_to_end/package.sh, as root only); then
+# the x64 build's tests under Wine (label wine), which hold it against the Linux programs
+# of build-ci/. GL tests
 # need a display: without one, a private Xvfb is started, and the run stops with a message
 # when none can be had.
 set -euo pipefail
@@ -13,7 +16,7 @@ cmake --preset ci -S "$root" >/dev/null
 cmake --build "$root/build-ci"
 cmake --preset asan -S "$root" >/dev/null
 cmake --build "$root/build-asan" --target vesmarika_unit_tests
-bash "$root/tools/build-windows.sh"
+bash "$root/tools/release.sh"
 cmake --build "$root/build-win64" -j2
 
 xvfb_pid=""
@@ -51,4 +54,11 @@ fi
 export SDL_AUDIODRIVER=dummy
 ctest --test-dir "$root/build-ci" --output-on-failure -j2 "$@"
 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" ctest --test-dir "$root/build-asan" --output-on-failure -j2 -L unit
+deb=$(ls "$root"/dist/vesmarika_*.deb)
+lintian --fail-on error,warning "$deb"
+if [[ $(id -u) == 0 ]]; then
+  bash "$root/tests/end_to_end/package.sh" "$deb" "$root/build-ci/vesmarika-capture"
+else
+  echo "run-tests.sh: the package's install test is left out: apt-get install needs root" >&2
+fi
 ctest --test-dir "$root/build-win64" --output-on-failure -L wine

@@ -1,10 +1,10 @@
 #include "view/camera.h"
 
-#include "gpu/window.h"
 #include "platform/gl.h"
 #include "runtime/runtime.h"
 #include "view/frame_state.h"
 #include "view/show_variables.h"
+#include "view/render_size.h"
 
 CameraKey cameraKeys[kCameraKeyCount];
 
@@ -110,9 +110,10 @@ void writeCommonImage(const Mat4& view, const Mat4& projection) {
     put(kCommonCameraPosition, Vec4(s.eye));
     put(kCommonSunPosition, Vec4(s.sunPosition));
     put(kCommonSunDirection, Vec4(s.sunDirection));
-    put(kCommonScreenSize, Vec4(float(windowWidth), float(windowHeight), s.showTime, s.realTime));
+    put(kCommonScreenSize, Vec4(float(renderWidth), float(renderHeight), s.showTime, s.realTime));
     put(kCommonFov, s.fov);
     put(kCommonChoco, showVariables.choco);
+    put(kCommonDesignPixel, designPixel());
 }
 
 void updateCommon() {

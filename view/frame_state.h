@@ -29,7 +29,8 @@ enum CommonOffset : size_t {
     kCommonScreenSize = 432,
     kCommonFov = 448,
     kCommonChoco = 452,
-    kCommonReserved = 456,  // 16 zero floats, never written
+    kCommonDesignPixel = 456,  // render rows per row of the 720-row picture (view/render_size.h)
+    kCommonReserved = 460,     // 15 zero floats, never written
     kCommonBytes = 520,
 };
 

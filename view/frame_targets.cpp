@@ -2,6 +2,9 @@
 
 #include "platform/gl.h"
 #include "view/frame_state.h"
+#include "view/render_size.h"
+
+#include <initializer_list>
 
 RenderTarget gbufferTarget;
 RenderTarget forwardTarget;
@@ -29,6 +32,13 @@ void createGBuffer(RenderTarget* target, int w, int h, GBufferSamples samples) {
 }
 
 void createFrameTargets(int w, int h) {
+    renderWidth = w;
+    renderHeight = h;
+    // Made again at another size: the old ones go first (the forward target's depth is the
+    // G-buffer's, deleted with either).
+    for (RenderTarget* target : {&forwardTarget, &gbufferTarget, &textTarget, &shadingTarget, &brightTarget,
+                                 &sunDepthTarget, &finalTarget, &pictureTarget})
+        if (target->textures) destroyRenderTarget(target);
     const TextureFormat forward[] = {
         {GL_RGBA32F, GL_RGBA, GL_FLOAT, w, h},
         {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, w, h},

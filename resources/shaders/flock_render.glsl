@@ -14,7 +14,7 @@ out vec3 worldPosition;
 void main()
 {
     float id = float(gl_VertexID);
-    gl_PointSize = 1.0 + 0.3 * sin(u_ScreenSize.w * (12.0 + sin(id)) + id);
+    gl_PointSize = u_DesignPixel * (1.0 + 0.3 * sin(u_ScreenSize.w * (12.0 + sin(id)) + id));
     gl_Position = u_WorldToClip * vec4(in_Position.xyz, 1.0);
     worldPosition = in_Position.xyz;
 }

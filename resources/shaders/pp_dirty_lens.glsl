@@ -1,14 +1,16 @@
-// Point sprites of the lens textures: each point (x, y in clip space, z its size in pixels)
-// draws one sprite texture, chosen by its vertex index among NumDirtyTextures.
+// Point sprites of the lens textures: each point (x, y in clip space, z its size in pixels
+// of the 720-row picture, PointScale render pixels each) draws one sprite texture, chosen
+// by its vertex index among NumDirtyTextures.
 
 #ifdef VERTEX
 layout(location = 0) in vec3 in_QuadCoord;
+layout(location = 11) uniform float PointScale;
 flat out int spriteIndex;
 
 void main()
 {
     gl_Position = vec4(in_QuadCoord.xy, 0.0, 1.0);
-    gl_PointSize = in_QuadCoord.z;
+    gl_PointSize = in_QuadCoord.z * PointScale;
     spriteIndex = gl_VertexID;
 }
 #endif

@@ -47,10 +47,11 @@ vec3 DirtyLens(vec2 uv)
     return 3.0 * vec3(0.66 * t0.r + 0.33 * t1.r, 0.33 * t1.g + 0.66 * t2.g, 0.66 * t2.b);
 }
 
-// The depth-of-field image with a fringe that grows linearly from the centre, in pixels.
+// The depth-of-field image with a fringe that grows linearly from the centre, in pixels of
+// the 720-row picture.
 vec3 ChromaticAberration(vec2 uv)
 {
-    vec2 delta = (CENTRE - uv) * u_ChromaticAbbScale / u_ScreenSize.xy;
+    vec2 delta = (CENTRE - uv) * u_ChromaticAbbScale / common_designScreenSize();
     vec3 t0 = texelFetch(dofTexture, Pixel(), 0).rgb;
     vec3 t1 = textureLod(dofTexture, uv + 0.77 * delta, 0.0).rgb;
     vec3 t2 = textureLod(dofTexture, uv + 1.33 * delta, 0.0).rgb;

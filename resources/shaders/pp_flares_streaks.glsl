@@ -53,7 +53,7 @@ vec3 StreakBlur(vec2 uv, vec2 tapStep)
 
 void main()
 {
-    out_Color = StreakBlur(UV, vec2(StepScale / length(u_ScreenSize.xy), 0.0));
+    out_Color = StreakBlur(UV, vec2(StepScale / length(common_designScreenSize()), 0.0));
 }
 #endif
 #endif

@@ -1,6 +1,7 @@
-// FXAA into the letterbox band of the window, then the text overlay: the text target has
-// twice the window resolution and is averaged 2 x 2 onto each pixel. The band shows the
-// rows of the final image that lie inside it (cropped, not scaled).
+// FXAA into the letterbox band of the picture, then the text overlay: the text target has
+// twice the picture's resolution and is averaged 2 x 2 onto each pixel. The band shows the
+// rows of the final image that lie inside it (cropped, not scaled). The picture's
+// bottom-left corner lies at uPictureOrigin of the framebuffer drawn into.
 
 #ifdef VERTEX
 PP_VERT
@@ -10,6 +11,7 @@ PP_VERT
 layout(binding = 0) uniform sampler2D colorTexture;
 layout(binding = 2) uniform sampler2D uOverlayTex;  // the text target
 layout(location = 201) uniform int uFontIndex;
+layout(location = 204) uniform vec2 uPictureOrigin;
 
 layout(location = 0) out vec4 out_Color;
 
@@ -57,7 +59,7 @@ vec3 Fxaa(vec2 f, vec2 v)
 
 void main()
 {
-    vec2 f = gl_FragCoord.xy;
+    vec2 f = gl_FragCoord.xy - uPictureOrigin;
     vec3 result = Fxaa(f, 1.0 / vec2(textureSize(colorTexture, 0)));
 
     if (uFontIndex != 0) {

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # vesmarika-director against a scripted sync editor on a loopback socket, on a copy of the
-# resources: the greeting, one GET_TRACK per track of the show, the rows it sends while
-# playing, PAUSE and SET_ROW moving the clock, a SET_KEY, and SAVE_TRACKS writing a text
-# that the track compiler turns into the director's keys with the text's header and
-# untouched lines kept; then an unknown command drops the link with one console line and
-# the director connects again.
+# resources: the greeting, one GET_TRACK per track of the show (by its group name), the
+# rows it sends while playing, PAUSE and SET_ROW moving the clock, a SET_KEY, and
+# SAVE_TRACKS writing a text that the track compiler turns into the director's keys with
+# the text's header and untouched lines kept; then an unknown command drops the link with
+# one console line and the director connects again.
 set -u
 director=$1
 compiler=$2
@@ -36,8 +36,8 @@ for _ in range(47):
     if head[0] != 2: fail("not a GET_TRACK: %r" % head)
     names.append(read(struct.unpack(">I", head[1:])[0]).decode())
 texts = sorted(f[:-4] for f in os.listdir(os.path.join(dir, "resources", "tracks")))
-if sorted(names) != texts: fail("GET_TRACK names %r" % names)
-if names[0] != "bl_cnt": fail("the first bound track is %s" % names[0])
+if sorted(n.replace(":", "_") for n in names) != texts: fail("GET_TRACK names %r" % names)
+if names[0] != "bl:cnt": fail("the first bound track is %s" % names[0])
 
 # Playing: the rows come in rising.
 rows = []

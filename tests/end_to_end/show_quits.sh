@@ -48,6 +48,7 @@ tail -n 1 "$log" | cmp -s - <(printf "system_cleanup\r\n") || fail "system_clean
 env -u DISPLAY -u WAYLAND_DISPLAY "$show" 2>"$log" </dev/null
 code=$?
 [[ $code -eq 1 ]] || fail "exit code $code without a display"
-tail -n 1 "$log" | cmp -s - <(printf "Couldn't create context.\r\n") || fail "no-display message"
+grep -q $'^Couldn\'t create context: no display\\.\r$' "$log" || fail "no-display message"
+tail -n 1 "$log" | grep -q $'^Install .*\r$' || fail "no advice after the no-display message"
 rm -f "$log"
 echo "show quits cleanly on Escape and on window close, and stops with a message without a display"

@@ -17,6 +17,7 @@
 // console is silent_console.cpp's.
 bool plat_read_file(const char*, void*, size_t, size_t*) { return false; }
 const char* plat_executable_dir() { return "./"; }
+const char* plat_opened_path() { return ""; }
 
 namespace {
 constexpr int kBlocks = 24;  // half a second of song

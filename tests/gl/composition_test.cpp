@@ -266,7 +266,7 @@ TEST_F(Composition, CommonBlockMembersSitAtTheImageOffsets) {
                  "#ifdef VERTEX\n"
                  "void main() { gl_Position = u_CameraToClip[0] + u_ClipToCamera[0] + u_WorldToCamera[0] +\n"
                  "  u_CameraToWorld[0] + u_WorldToClip[0] + u_ClipToWorld[0] + vec4(u_CameraPosition + u_SunPosition +\n"
-                 "  u_SunDirection, u_FOV + u_Choco) + u_ScreenSize; }\n"
+                 "  u_SunDirection, u_FOV + u_Choco + u_DesignPixel) + u_ScreenSize; }\n"
                  "#endif\n"
                  "#ifdef FRAGMENT\n"
                  "out vec4 colour; void main() { colour = vec4(1.0); }\n"
@@ -284,6 +284,7 @@ TEST_F(Composition, CommonBlockMembersSitAtTheImageOffsets) {
         {"u_CameraPosition", kCommonCameraPosition}, {"u_SunPosition", kCommonSunPosition},
         {"u_SunDirection", kCommonSunDirection},   {"u_ScreenSize", kCommonScreenSize},
         {"u_FOV", kCommonFov},                     {"u_Choco", kCommonChoco},
+        {"u_DesignPixel", kCommonDesignPixel},
     };
     for (const auto& m : members) {
         GLuint index = GL_INVALID_INDEX;

@@ -86,7 +86,7 @@ TEST(FrameAllocation, AFrameAllocatesNothing) {
     static double clock = 0;
     captureConsole([] {
         initSync();
-        initShow();
+        initShow(windowWidth, windowHeight);
     });
     syncPlaybackFlag = 1;
 

@@ -1,6 +1,7 @@
 // Depth of field: a zero circle and a sample count below 2 return the input exactly;
 // a blurred background never takes the colour of a sharp foreground.
 #include "post_test_support.h"
+#include "view/render_size.h"
 
 #include <cmath>
 
@@ -89,9 +90,10 @@ TEST(PostDepthOfField, OutOfFocusPointSpreadsIntoAHexagon) {
     const int sx = 80, sy = 45;
     for (int c = 0; c < 3; ++c) dark[(size_t(sy) * size_t(windowWidth) + sx) * 3 + size_t(c)] = 64.0f;
     const uint32_t colour = makeTexture(windowWidth, windowHeight, GL_R11F_G11F_B10F, GL_RGB, dark.data());
-    const uint32_t distance = distanceTexture(20000.0f, 20000.0f);  // everything 3 pixels out of focus
+    const uint32_t distance = distanceTexture(20000.0f, 20000.0f);  // everything out of focus by the most
     quietVariables();
-    depthOfFieldVariables.maxCoc = 3.0f;
+    // The circle is stated in pixels of the 720-row picture: 3 pixels of this window.
+    depthOfFieldVariables.maxCoc = 3.0f / designPixel();
     depthOfFieldVariables.samples = 4.0f;
     applyDepthOfField(colour, distance);
     const std::vector<float> result = readTexture(depthOfFieldTexture(), 3);

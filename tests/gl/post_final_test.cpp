@@ -5,6 +5,7 @@
 #include "post/final_pass.h"
 #include "post/post_pass.h"
 #include "post_test_support.h"
+#include "view/render_size.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,4 +209,86 @@ TEST(PostPass, AProgramThatDidNotBuildIsNotUsed) {
     EXPECT_EQ(GLuint(inUse), current.program) << "the failed program must not replace the bound one";
     glUseProgram(0);
     destroyProgram(&current);
+}
+
+namespace {
+
+// The framebuffer `fbo` of w x h as RGB bytes, row 0 at the bottom.
+std::vector<uint8_t> readFramebufferBytes(uint32_t fbo, int w, int h) {
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 3);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return pixels;
+}
+
+}  // namespace
+
+// The picture in windows of any size, read back: it spans the rectangle of its aspect,
+// centred, the letterbox band lit across its whole width, and everything else is black.
+// The window is a framebuffer of the table's size, so the test needs no screen that big.
+TEST(PostFinal, ThePictureFillsAnyWindowWithItsAspectKept) {
+    ensurePostChain();
+    quietVariables();
+    clearTarget(forwardTarget, {0, 0, 0}, 0.0f);
+    const int savedWidth = windowWidth, savedHeight = windowHeight;
+    const struct {
+        int width, height;
+        PictureRect rect;
+    } windows[] = {
+        {1920, 1080, {0, 0, 1920, 1080}},
+        {1280, 720, {0, 0, 1280, 720}},
+        {1024, 768, {0, 96, 1024, 576}},
+        {2560, 1080, {320, 0, 1920, 1080}},
+        {720, 1280, {0, 437, 720, 405}},
+    };
+    int bandFirst = 0, bandRows = 0;
+    letterboxBand(renderHeight, 0.74f, &bandFirst, &bandRows);
+    const Rgb inside = hostFinal(0, 0.0, 0.5);
+    for (const auto& w : windows) {
+        SCOPED_TRACE(testing::Message() << "window " << w.width << "x" << w.height);
+        const TextureFormat format[] = {{GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w.width, w.height}};
+        RenderTarget window = {};
+        captureConsole([&] { createRenderTarget(&window, {.width = w.width, .height = w.height, .formats = format}); });
+        windowFramebuffer = window.framebuffer;
+        windowWidth = w.width;
+        windowHeight = w.height;
+        renderFlatFrame();
+        const std::vector<uint8_t> pixels = readFramebufferBytes(window.framebuffer, w.width, w.height);
+        windowFramebuffer = 0;
+        windowWidth = savedWidth;
+        windowHeight = savedHeight;
+        destroyRenderTarget(&window);
+
+        // The lit pixels' bounding box, and nothing lit outside the picture's rectangle.
+        int left = w.width, right = -1, bottom = w.height, top = -1, litOutside = 0;
+        for (int y = 0; y < w.height; ++y)
+            for (int x = 0; x < w.width; ++x) {
+                const uint8_t* p = &pixels[(size_t(y) * size_t(w.width) + size_t(x)) * 3];
+                if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+                left = std::min(left, x), right = std::max(right, x);
+                bottom = std::min(bottom, y), top = std::max(top, y);
+                const bool inRect = x >= w.rect.x && x < w.rect.x + w.rect.width && y >= w.rect.y &&
+                                    y < w.rect.y + w.rect.height;
+                if (!inRect) ++litOutside;
+            }
+        EXPECT_EQ(litOutside, 0);
+        EXPECT_EQ(left, w.rect.x);
+        EXPECT_EQ(right, w.rect.x + w.rect.width - 1);
+        // The band's rows scaled by the picture's scale; the filter softens one source row
+        // at each edge.
+        const double scale = double(w.rect.height) / renderHeight;
+        EXPECT_NEAR(bottom, w.rect.y + bandFirst * scale, scale + 1);
+        EXPECT_NEAR(top + 1, w.rect.y + (bandFirst + bandRows) * scale, scale + 1);
+        const double aspect = double(right - left + 1) / (double(top - bottom + 1) * renderHeight / bandRows);
+        EXPECT_NEAR(aspect, 16.0 / 9.0, 16.0 / 9.0 * 0.03);
+        // Inside the band, away from its softened edges, the flat colour.
+        const int middleRow = w.rect.y + w.rect.height / 2;
+        for (int x : {w.rect.x, w.rect.x + w.rect.width / 2, w.rect.x + w.rect.width - 1}) {
+            const uint8_t* p = &pixels[(size_t(middleRow) * size_t(w.width) + size_t(x)) * 3];
+            SCOPED_TRACE(testing::Message() << "pixel " << x << "," << middleRow);
+            expectRgbNear(Rgb{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f}, inside, kWindowTolerance);
+        }
+    }
 }

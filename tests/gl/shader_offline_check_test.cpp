@@ -270,7 +270,7 @@ TEST(ShaderOfflineCheck, EveryProgramTheShowBuildsPassesGlslangValidator) {
     const ProgramBuildObserver previous = setProgramBuildObserver(recordBuild);
     const std::string console = captureConsole([] {
         initSync();
-        initShow();
+        initShow(windowWidth, windowHeight);
     });
     const size_t showPrograms = g_recorded.size();
     const std::string combinationConsole = captureConsole([] {

@@ -14,10 +14,10 @@ inline void startUpShowForTest(int width, int height) {
     glViewport(0, 0, width, height);
     glEnable(GL_DEPTH_TEST);
     setRandomSeed(0);
-    captureConsole([] {
+    captureConsole([&] {
         runModuleInitialisers();
         initSync();
-        initShow();
+        initShow(width, height);
     });
     syncPlaybackFlag = 1;
 }

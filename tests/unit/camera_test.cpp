@@ -1,8 +1,8 @@
 // The camera rig (the tracks' key by truncation, offsets that move the eye but not the aim,
 // a camera set by hand, a scene's own key) and the bytes of the Common block image.
-#include "gpu/window.h"
 #include "view/camera.h"
 #include "view/frame_state.h"
+#include "view/render_size.h"
 #include "view/show_variables.h"
 
 #include <gtest/gtest.h>
@@ -179,8 +179,8 @@ TEST_F(Camera, AFreeCameraIsKeptAsSet) {
 }
 
 TEST_F(Camera, CommonImageLayout) {
-    windowWidth = 1280;
-    windowHeight = 720;
+    renderWidth = 1280;
+    renderHeight = 720;
     frameState.camera = keyCamera(12, Vec3(3, 4, 5));
     showVariables.choco = 0.75f;
     frameState.sunDirection = Vec3(0.5f, -0.25f, 2);
@@ -205,7 +205,7 @@ TEST_F(Camera, CommonImageLayout) {
         {400, 0}, {404, 0}, {408, 0}, {412, 1},
         {416, 0.5f}, {420, -0.25f}, {424, 2}, {428, 1},
         {432, 1280}, {436, 720}, {440, 123.5f}, {444, 130.25f},
-        {448, 70}, {452, 0.75f},
+        {448, 70}, {452, 0.75f}, {456, 1},
     };
     for (const auto& f : floats) EXPECT_EQ(floatAt(f.offset), f.value) << "offset " << f.offset;
     EXPECT_NE(frameState.eye.x, cameraKeys[12].position.x);  // the offsets moved it

@@ -1,6 +1,8 @@
 // The sync editor link against a scripted editor on a loopback socket: the greeting, the
 // GET_TRACK order and bytes, keys set and deleted, the row and pause requests, the rows
-// sent while playing, and every way a connection is dropped and made again.
+// sent while playing, what each kind of editor is sent, the tracks an editor holds no keys
+// for, the commands skipped without dropping the link, and every way a connection is
+// dropped and made again.
 #include "sync/editor_link.h"
 #include "sync/sync.h"
 #include "tests/capture_stderr.h"
@@ -12,23 +14,40 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 namespace {
 
-// What the link asked of the transport.
+// What the link asked of the transport, and the transport it reads the play head from.
 struct Requests {
     std::vector<int32_t> rows;
     std::vector<bool> pauses;
     int saves = 0;
+    int keysAtSave = -1;  // the keys of track 1 when the save was asked for
+    double playRow = 0.0;
+    bool playing = false;
 };
 Requests g_requests;
 
 const EditorLinkHandlers kHandlers = {
-    [](int32_t row) { g_requests.rows.push_back(row); },
-    [](bool paused) { g_requests.pauses.push_back(paused); },
-    [] { ++g_requests.saves; },
+    [](int32_t row) {
+        g_requests.rows.push_back(row);
+        g_requests.playRow = row;
+    },
+    [](bool paused) {
+        g_requests.pauses.push_back(paused);
+        g_requests.playing = !paused;
+    },
+    [] {
+        ++g_requests.saves;
+        g_requests.keysAtSave = syncDevice()->tracks[1]->keyCount;
+    },
+    [](double* row) {
+        *row = g_requests.playRow;
+        return g_requests.playing;
+    },
 };
 
 std::string bigEndian(uint32_t v) {
@@ -77,7 +96,15 @@ protected:
         uint16_t port = 0;
         listener = listenOnLoopback(&port);
         ASSERT_GE(listener, 0);
-        ASSERT_TRUE(openEditorLink(&link, "127.0.0.1", port, syncDevice(), kHandlers));
+        ASSERT_TRUE(openEditorLink(&link, "127.0.0.1", port, kind, syncDevice(), kHandlers));
+    }
+    EditorKind kind = kEditorKindQt;
+
+    // Makes the link again for another kind of editor (before the first connection).
+    void useKind(EditorKind other) {
+        kind = other;
+        const uint16_t port = uint16_t(std::atoi(std::strrchr(link.name, ':') + 1));
+        ASSERT_TRUE(openEditorLink(&link, "127.0.0.1", port, kind, syncDevice(), kHandlers));
     }
 
     void TearDown() override {
@@ -90,9 +117,9 @@ protected:
 
     // Polls the link (at a fixed clock) until `done` holds; gives up after a few seconds.
     template <typename Done>
-    bool pollUntil(Done done, double now = 0.0, double row = 0.0, bool playing = false) {
+    bool pollUntil(Done done, double now = 0.0) {
         for (int i = 0; i < 3000; ++i) {
-            pollEditorLink(&link, now, row, playing);
+            pollEditorLink(&link, now);
             if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -100,7 +127,7 @@ protected:
     }
 
     // The editor reads exactly `count` bytes, polling the link meanwhile.
-    std::string editorReads(size_t count, double now = 0.0, double row = 0.0, bool playing = false) {
+    std::string editorReads(size_t count, double now = 0.0) {
         std::string got;
         pollUntil(
             [&] {
@@ -112,7 +139,7 @@ protected:
                 }
                 return got.size() >= count;
             },
-            now, row, playing);
+            now);
         return got;
     }
 
@@ -132,7 +159,7 @@ protected:
 
     // The link connects, greets, and asks for the three tracks.
     void connectEditor(double now = 0.0) {
-        pollEditorLink(&link, now, 0, false);
+        pollEditorLink(&link, now);
         ASSERT_TRUE(pollUntil([&] { return socketReadable(listener); }, now));
         if (editor >= 0) closeSocket(editor);
         editor = acceptConnection(listener);
@@ -152,7 +179,7 @@ protected:
 
 TEST_F(EditorLinkTest, GreetsThenAsksForEveryBoundTrackOnceInBindingOrder) {
     connectEditor();
-    pollEditorLink(&link, 0, 0, false);
+    pollEditorLink(&link, 0);
     EXPECT_EQ(editorPending(), "");  // nothing more: the shared track is asked for once
 }
 
@@ -182,7 +209,7 @@ TEST_F(EditorLinkTest, ManyKeysAtOnceAreAllTakenInOneFrame) {
     for (uint32_t row = 0; row < 1000; ++row) keys += setKey(1, row, float(row), kKeyStep);  // 14,000 bytes
     editorSends(keys);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the bytes are on the loopback socket before the frame polls
-    pollEditorLink(&link, 0, 0, false);
+    pollEditorLink(&link, 0);
     EXPECT_EQ(track(1)->keyCount, 1000);
 }
 
@@ -208,14 +235,83 @@ TEST_F(EditorLinkTest, SetRowPauseAndSaveReachTheTransport) {
 
 TEST_F(EditorLinkTest, SendsTheRowWhenTheWholeRowChangesWhilePlaying) {
     connectEditor();
-    EXPECT_EQ(editorReads(5, 0, 10.25, true), command(3, bigEndian(10)));
-    pollEditorLink(&link, 0, 10.9, true);
-    EXPECT_EQ(editorReads(5, 0, 11.0, true), command(3, bigEndian(11)));
-    pollEditorLink(&link, 0, 12.0, false);  // paused: the editor moves the rows
+    g_requests.playing = true;
+    g_requests.playRow = 10.25;
+    EXPECT_EQ(editorReads(5), command(3, bigEndian(10)));
+    g_requests.playRow = 10.9;
+    pollEditorLink(&link, 0);
+    g_requests.playRow = 11.0;
+    EXPECT_EQ(editorReads(5), command(3, bigEndian(11)));
+    g_requests.playing = false;  // paused: the editor moves the rows
+    g_requests.playRow = 12.0;
+    pollEditorLink(&link, 0);
     EXPECT_EQ(editorPending(), "");
 }
 
-TEST_F(EditorLinkTest, ABadCommandDropsTheLinkWithOneLineAndItConnectsAgainASecondLater) {
+TEST_F(EditorLinkTest, TheRowSentIsTheOneTheEditorsCommandsLeftNotAnEchoOfTheOldOne) {
+    connectEditor();
+    g_requests.playing = true;
+    g_requests.playRow = 10.25;
+    EXPECT_EQ(editorReads(5), command(3, bigEndian(10)));
+    editorSends(command(3, bigEndian(464)));  // the editor moves the play head while the show plays
+    ASSERT_TRUE(pollUntil([&] { return !g_requests.rows.empty(); }));
+    pollEditorLink(&link, 0);
+    EXPECT_EQ(editorPending(), "");  // neither row 10 back nor 464 echoed
+    g_requests.playRow = 465.5;
+    EXPECT_EQ(editorReads(5), command(3, bigEndian(465)));
+    editorSends(command(4, '\x01') + command(3, bigEndian(600)));  // paused and moved in one segment
+    ASSERT_TRUE(pollUntil([&] { return g_requests.rows.size() == 2; }));
+    pollEditorLink(&link, 0);
+    EXPECT_EQ(editorPending(), "");
+}
+
+TEST_F(EditorLinkTest, CommandsThatArriveWithTheCloseAreAppliedBeforeTheLinkDrops) {
+    connectEditor();
+    const std::string log = captureStandardError([&] {
+        editorSends(setKey(1, 8, 2.5f, kKeyStep) + "\x05");  // SAVE_TRACKS
+        closeSocket(editor);
+        editor = -1;
+        pollUntil([&] { return !editorConnected(&link); });
+    });
+    EXPECT_EQ(g_requests.saves, 1);
+    EXPECT_EQ(g_requests.keysAtSave, 1);  // the key came before the save, the link still stood
+    ASSERT_EQ(track(1)->keyCount, 1);
+    EXPECT_EQ(track(1)->keys[0].value, 2.5f);
+    EXPECT_NE(log.find("the editor closed the connection"), std::string::npos) << log;
+}
+
+TEST_F(EditorLinkTest, ACommandThatCannotBeAppliedIsSkippedWithOneLineAndTheLinkStays) {
+    const struct {
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {setKey(0, 0, 1.0f, 4), "key type"},  // editors read any interpolation from a document
+        {setKey(0, 0, NAN, 0), "not a finite number"},
+        {setKey(0, 0, INFINITY, 0), "not a finite number"},
+        {setKey(3, 0, 1.0f, 0), "a track it was not given"},
+        {setKey(0, 0x80000000u, 1.0f, 0), "beyond the last row"},
+        {deleteKey(7, 0), "a track it was not given"},
+        {command(3, bigEndian(0x80000000u)), "beyond the last row"},
+    };
+    connectEditor();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const int keysBefore = track(0)->keyCount;
+        const std::string log = captureStandardError([&] {
+            editorSends(c.bytes + setKey(2, 8, 5.0f, kKeyStep));  // and a good key after it
+            pollUntil([&] { return track(2)->keyCount == 1 && track(2)->keys[0].row == 8; });
+        });
+        EXPECT_TRUE(editorConnected(&link));
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_EQ(track(0)->keyCount, keysBefore);
+        EXPECT_TRUE(g_requests.rows.empty());
+        editorSends(deleteKey(2, 8));
+        ASSERT_TRUE(pollUntil([&] { return track(2)->keyCount == 0; }));
+    }
+}
+
+TEST_F(EditorLinkTest, AnUnframableCommandOrTheEndOfTheConnectionDropsTheLinkWithOneLineAndItConnectsAgainASecondLater) {
     struct Case {
         std::string bytes;
         bool closeAfter;
@@ -224,10 +320,6 @@ TEST_F(EditorLinkTest, ABadCommandDropsTheLinkWithOneLineAndItConnectsAgainASeco
     const Case cases[] = {
         {"\x09", false, "unknown command 9"},
         {"\x02", false, "unknown command 2"},  // GET_TRACK goes the other way
-        {setKey(3, 0, 1.0f, 0), false, "a track it was not given"},
-        {setKey(0, 0, 1.0f, 4), false, "key type"},
-        {setKey(0, 0x80000000u, 1.0f, 0), false, "beyond the last row"},
-        {setKey(0, 0, NAN, 0), false, "not a finite number"},
         {"\x03\x00\x00", true, "closed in the middle of a command"},
         {"", true, "the editor closed the connection"},
     };
@@ -249,11 +341,56 @@ TEST_F(EditorLinkTest, ABadCommandDropsTheLinkWithOneLineAndItConnectsAgainASeco
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
         EXPECT_EQ(track(0)->keyCount, keysBefore);  // the show goes on with the keys it has
 
-        pollEditorLink(&link, now + 0.5, 0, false);  // not before a second has passed
+        pollEditorLink(&link, now + 0.5);  // not before a second has passed
         EXPECT_EQ(link.state, kEditorWaiting);
         now += 1.0;
         connectEditor(now);
     }
+}
+
+TEST_F(EditorLinkTest, AGreetingNotAnsweredInTwoSecondsIsGivenUpSaidOnceAndTriedAgain) {
+    const std::string log = captureStandardError([&] {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const double start = 3.0 * attempt;
+            pollEditorLink(&link, start);
+            ASSERT_TRUE(pollUntil([&] { return socketReadable(listener); }, start));
+            if (editor >= 0) closeSocket(editor);
+            editor = acceptConnection(listener);
+            ASSERT_EQ(editorReads(19, start), "hello, synctracker!");  // and never answered
+            pollEditorLink(&link, start + kEditorAnswerSeconds - 0.01);
+            EXPECT_EQ(link.state, kEditorGreeting);
+            pollEditorLink(&link, start + kEditorAnswerSeconds);
+            EXPECT_EQ(link.state, kEditorWaiting);
+        }
+    });
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("no answer to the greeting from 127.0.0.1:"), std::string::npos) << log;
+    connectEditor(6.0);  // an editor that answers is connected as before
+}
+
+TEST_F(EditorLinkTest, AConnectionNotMadeInTwoSecondsIsGivenUpSaidOnceAndTriedAgain) {
+    closeSocket(listener);
+    uint16_t port = 0;
+    listener = listenOnLoopback(&port, 0);  // never accepts: once its queue is full, connections hang
+    ASSERT_GE(listener, 0);
+    ASSERT_TRUE(openEditorLink(&link, "127.0.0.1", port, kind, syncDevice(), kHandlers));
+    int fillers[2];
+    for (int& filler : fillers) filler = plat_tcp_connect(link.address);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string log = captureStandardError([&] {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const double start = 3.0 * attempt;
+            pollEditorLink(&link, start);
+            EXPECT_EQ(link.state, kEditorConnecting);
+            pollEditorLink(&link, start + kEditorAnswerSeconds - 0.01);
+            EXPECT_EQ(link.state, kEditorConnecting);
+            pollEditorLink(&link, start + kEditorAnswerSeconds);
+            EXPECT_EQ(link.state, kEditorWaiting);
+        }
+    });
+    for (const int filler : fillers) plat_tcp_close(filler);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("no connection in time to 127.0.0.1:"), std::string::npos) << log;
 }
 
 TEST_F(EditorLinkTest, NobodyListeningIsSaidOnceAndTriedEverySecond) {
@@ -267,4 +404,108 @@ TEST_F(EditorLinkTest, NobodyListeningIsSaidOnceAndTriedEverySecond) {
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_NE(log.find("no editor at 127.0.0.1:"), std::string::npos) << log;
     EXPECT_FALSE(editorConnected(&link));
+}
+
+// An editor started without the show's document: one line at connection names the tracks
+// it holds no keys for; the show keeps playing those keys, a save leaves their texts alone
+// and the first key typed there replaces the show's keys with a line.
+TEST_F(EditorLinkTest, TracksTheEditorHoldsNoKeysForAreNamedKeptAndNotSaved) {
+    const struct {
+        std::string answer;  // the editor's keys right after the GET_TRACKs
+        const char* line;
+    } cases[] = {
+        {"", "the editor holds no keys for any track: open the document `--export-editor` wrote"},
+        {setKey(0, 0, 2.0f, kKeyStep), "the editor holds no keys for 2 tracks (cam_fov, scene_idx)"},
+    };
+    double now = 0.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        connectEditor(now);
+        const std::string log = captureStandardError([&] {
+            editorSends(c.answer);
+            pollUntil([&] { return c.answer.empty() || editorHoldsTrack(&link, 0); }, now);
+            pollEditorLink(&link, now + kEditorAnswerSeconds - 0.01);
+            pollEditorLink(&link, now + kEditorAnswerSeconds);
+            pollEditorLink(&link, now + kEditorAnswerSeconds + 1.0);
+        });
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_EQ(editorHoldsTrack(&link, 0), !c.answer.empty());
+        EXPECT_FALSE(editorHoldsTrack(&link, 1));
+        updateSyncVariables(0.0);
+        EXPECT_EQ(cameraFov, 45.0f);  // the show's keys, not 0
+
+        const std::string typed = captureStandardError([&] {
+            editorSends(setKey(1, 16, 30.0f, kKeyStep));  // the first key typed in the empty column
+            pollUntil([&] { return editorHoldsTrack(&link, 1); }, now + kEditorAnswerSeconds + 2.0);
+        });
+        EXPECT_NE(typed.find("cam_fov: the editor held no keys here; its first key replaces the show's 2"),
+                  std::string::npos)
+            << typed;
+        EXPECT_EQ(track(1)->keyCount, 1);
+        closeSocket(editor);
+        editor = -1;
+        captureStandardError([&] { pollUntil([&] { return !editorConnected(&link); }, now); });
+        EXPECT_FALSE(editorHoldsTrack(&link, 1));  // nothing is held without a link
+        replaceTrackKeys(syncDevice()->tracks[1], std::vector<TrackKey>{{0, 45.0f, 0}, {464, 60.0f, 0}}.data(), 2);
+        replaceTrackKeys(syncDevice()->tracks[0], std::vector<TrackKey>{{0, 1.0f, 1}, {64, 3.0f, 0}}.data(), 2);
+        now += 10.0;
+    }
+}
+
+// The Qt editor answers each GET_TRACK with PAUSE 1, SET_ROW and every key of the track, in
+// one segment, and reads nothing from the show but SET_ROW. The C editor takes PAUSE as
+// its code byte alone, which toggles it.
+TEST_F(EditorLinkTest, EachKindOfEditorIsSentOnlyWhatItReads) {
+    const struct {
+        EditorKind kind;
+        std::string pauseToPlay, playToPause;
+    } cases[] = {
+        {kEditorKindQt, "", ""},
+        {kEditorKindC, "\x04", "\x04"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        if (editor >= 0) {
+            closeSocket(editor);
+            editor = -1;
+            captureStandardError([&] { pollUntil([&] { return !editorConnected(&link); }); });
+        }
+        useKind(c.kind);
+        g_requests = {};
+        connectEditor(20.0 * int(c.kind));
+        std::string answer;
+        for (uint32_t t = 0; t < 3; ++t) {
+            answer += command(4, '\x01') + command(3, bigEndian(0));
+            for (uint32_t row = 0; row < 4; ++row) answer += setKey(t, row * 8, float(row), kKeyLinear);
+        }
+        editorSends(answer);
+        ASSERT_TRUE(pollUntil([&] { return track(2)->keyCount == 4; }));
+        EXPECT_EQ(track(0)->keyCount, 4);
+        EXPECT_EQ(g_requests.pauses, std::vector<bool>(3, true));
+
+        tellEditorPaused(&link, true);  // the editor said paused: nothing to tell
+        tellEditorPaused(&link, false);
+        tellEditorPaused(&link, false);  // the second time it knows
+        tellEditorPaused(&link, true);
+        EXPECT_EQ(editorReads(c.pauseToPlay.size() + c.playToPause.size()), c.pauseToPlay + c.playToPause);
+        pollEditorLink(&link, 0);
+        EXPECT_EQ(editorPending(), "");
+    }
+}
+
+TEST(EditorTrackNames, ATrackSharingItsPrefixWithAnotherGoesToTheEditorAsGroupAndName) {
+    setSyncTestFiles({});
+    SyncDevice* device = createSyncDevice("sync", lookUpSyncTestFile);
+    const char* const names[][2] = {
+        {"cam_fov", "cam:fov"}, {"cam_idx", "cam:idx"}, {"ship_off", "ship:off"}, {"ship_off_y", "ship:off_y"},
+        {"bomb_t", "bomb_t"},   {"choco", "choco"},     {"cam_", "cam_"},         {"_x", "_x"},
+    };
+    for (const auto& name : names) getTrack(device, name[0]);
+    for (int32_t i = 0; i < device->trackCount; ++i) {
+        char out[kTrackPathCapacity];
+        editorTrackName(device, i, out, sizeof out);
+        EXPECT_STREQ(out, names[i][1]);
+    }
+    destroySyncDevice(device);
 }

@@ -20,7 +20,9 @@ using NativeSocket = int;
 #include <cstdint>
 
 // A socket listening on 127.0.0.1 at a port the system picks; -1 when none could be made.
-inline int listenOnLoopback(uint16_t* port) {
+// `backlog` connections wait for an accept (0: the system's least, so that further
+// connections stay half made).
+inline int listenOnLoopback(uint16_t* port, int backlog = 4) {
 #ifdef _WIN32
     static const bool started = [] {
         WSADATA data;
@@ -34,7 +36,7 @@ inline int listenOnLoopback(uint16_t* port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (listener < 0 || bind(NativeSocket(listener), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(NativeSocket(listener), 4) != 0 || getsockname(NativeSocket(listener), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        listen(NativeSocket(listener), backlog) != 0 || getsockname(NativeSocket(listener), reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return -1;
     *port = ntohs(address.sin_port);
     return listener;

@@ -183,6 +183,13 @@ TEST(MusicBank, ImportTakesRangesInInstrumentOrder) {
 // The bank the ranges point into is a RIFF DLS collection of exactly its size; any other
 // file is named in one line with what is wrong, and the instruments play from the zero
 // bank, as without a bank.
+// The bank line names the file opened: the path as given here, its full name on Windows.
+#ifdef _WIN32
+const std::string kBankName = "\\drivers\\gm.dls";
+#else
+const std::string kBankName = "drivers/gm.dls";
+#endif
+
 TEST(MusicBank, AcceptsOnlyARiffDlsOfTheExpectedSize) {
     struct Case {
         const char* what;
@@ -207,13 +214,15 @@ TEST(MusicBank, AcceptsOnlyARiffDlsOfTheExpectedSize) {
         inDirectory(&c.bytes, "drivers/gm.dls", [&] { printed = captureStandardError([&] { loaded = loadGmBank(); }); });
         if (!c.problem) {
             EXPECT_TRUE(loaded) << c.what;
-            EXPECT_EQ(printed, "") << c.what;
+            EXPECT_NE(printed.find(kBankName + ": the instruments play from it"), std::string::npos) << printed;
+            EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << c.what << ": " << printed;
             EXPECT_EQ(std::memcmp(gmBank, c.bytes.data(), kGmBankBytes), 0) << c.what;
             continue;
         }
         EXPECT_FALSE(loaded) << c.what;
         EXPECT_EQ(std::count(std::begin(gmBank), std::end(gmBank), 0), kGmBankBytes / 2) << c.what;
-        EXPECT_NE(printed.find("drivers/gm.dls"), std::string::npos) << c.what << ": " << printed;
+        EXPECT_NE(printed.find("Sound bank "), std::string::npos) << c.what << ": " << printed;
+        EXPECT_NE(printed.find(kBankName + ": "), std::string::npos) << c.what << ": " << printed;
         EXPECT_NE(printed.find(c.problem), std::string::npos) << c.what << ": " << printed;
         EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << c.what << ": " << printed;
     }
@@ -256,13 +265,13 @@ TEST(MusicBank, ABankWhoseRangesDifferFromTheSongsFingerprintsIsNotUsed) {
             std::string printed;
             printed = captureStandardError([&] { EXPECT_TRUE(importGmSamples(m, bytes.data())); });
             const Sample& second = *m->instruments[4].samples[0];
+            EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << c.what << ": " << printed;
             if (c.used) {
-                EXPECT_EQ(printed, "") << c.what;
+                EXPECT_NE(printed.find(kBankName + ": the instruments play from it"), std::string::npos) << printed;
                 EXPECT_EQ(second.data[4], int16_t((*c.bank)[2 * 104] | (*c.bank)[2 * 104 + 1] << 8)) << c.what;
             } else {
-                EXPECT_NE(printed.find("Sound bank drivers/gm.dls: not the bank the song was made for"),
-                          std::string::npos) << c.what << ": " << printed;
-                EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << c.what << ": " << printed;
+                EXPECT_NE(printed.find(kBankName + ": not the bank the song was made for"), std::string::npos)
+                    << c.what << ": " << printed;
                 EXPECT_EQ(std::count(std::begin(gmBank), std::end(gmBank), 0), kGmBankBytes / 2) << c.what;
                 EXPECT_EQ(second.data[4], 0) << c.what;
             }

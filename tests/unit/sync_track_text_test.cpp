@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
 TEST(TrackText, ParsesKeysCommentsBlankLinesTabsAndCrLf) {
     const std::string text =
         "# a comment line\r\n"
@@ -71,5 +76,47 @@ TEST(TrackText, MalformedLinesAreRejectedNamingFileAndLine) {
         EXPECT_FALSE(parseTrackText(c.text, "f.txt", &keys, &error)) << c.text;
         EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.text;
         EXPECT_TRUE(keys.empty()) << c.text;
+    }
+}
+
+// Round, tiny and huge values: digits, sign and point only (an editor's number reader may
+// stop at an exponent and take 2e+01 for 2), the same float bits back through the
+// compiler's parser and through a reader that takes only those characters.
+TEST(TrackText, ValuesAreWrittenAsTheShortestPlainDecimalThatReadsBackAsTheSameBits) {
+    const struct {
+        float value;
+        const char* text;  // null: only the round trip is checked
+    } cases[] = {
+        {20.0f, "20"},
+        {100.0f, "100"},
+        {250.0f, "250"},
+        {-30.0f, "-30"},
+        {1e6f, "1000000"},
+        {1e-4f, "0.0001"},
+        {1e-5f, "0.00001"},
+        {123456.789f, "123456.79"},
+        {45.0f, "45"},
+        {0.1f, "0.1"},
+        {-0.0f, "-0"},
+        {std::nextafter(1.0f, 2.0f), "1.0000001"},
+        {FLT_MAX, nullptr},
+        {-FLT_MAX, nullptr},
+        {FLT_MIN, "0.000000000000000000000000000000000000011754944"},
+        {1e-7f, "0.0000001"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = formatTrackValue(c.value);
+        SCOPED_TRACE(text);
+        if (c.text) {
+            EXPECT_EQ(text, c.text);
+        }
+        const size_t plain = text.find_first_not_of("+-.0123456789");
+        EXPECT_EQ(plain, std::string::npos);  // a plain reader takes all of it
+        const float plainRead = std::strtof(text.substr(0, plain).c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&plainRead, &c.value, sizeof plainRead), 0);
+        std::vector<TextTrackKey> keys;
+        std::string error;
+        ASSERT_TRUE(parseTrackText("0 " + text + " step\n", "t.txt", &keys, &error)) << error;
+        EXPECT_EQ(encodeTrackFile(keys), encodeTrackFile({{0, c.value, 0}}));
     }
 }

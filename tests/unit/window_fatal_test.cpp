@@ -1,5 +1,5 @@
-// The fatal path of the window: without a context the show names the platform's reason on
-// the line before its fatal message, and ends with exit code 1.
+// The fatal path of the window: without a context the fatal message (the message box's
+// text) names the platform's reason and what to do, and the show ends with exit code 1.
 #include "gpu/window.h"
 #include "runtime/console.h"
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(WindowDeathTest, NoContextPrintsThePlatformsReasonFirst) {
+TEST(WindowDeathTest, NoContextNamesThePlatformsReasonAndWhatToDo) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, no window of another test
     EXPECT_EXIT(
         {
@@ -18,7 +18,7 @@ TEST(WindowDeathTest, NoContextPrintsThePlatformsReasonFirst) {
             initConsoleStreams();
             createWindow(64, 36, kWindowed);
         },
-        ::testing::ExitedWithCode(1), "^no display\r\nCouldn't create context\\.\r\n$");
+        ::testing::ExitedWithCode(1), "^Couldn't create context: no display\\.\r\n\r\nInstall [^\r\n]*\r\n$");
 }
 
 // A window system that cannot be reached (here: a display no server serves) is tried for
@@ -33,7 +33,7 @@ TEST(WindowDeathTest, AnUnreachableWindowSystemIsRetriedAndNamed) {
             initConsoleStreams();
             createWindow(64, 36, kWindowed);
         },
-        ::testing::ExitedWithCode(1), "^[^\r\n]*not available\r\nCouldn't create context\\.\r\n$");
+        ::testing::ExitedWithCode(1), "^Couldn't create context: [^\r\n]*not available\\.\r\n\r\nInstall [^\r\n]*\r\n$");
 }
 
 }  // namespace

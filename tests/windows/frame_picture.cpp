@@ -58,7 +58,7 @@ int render(const char* prefix, char** times, int count) {
     glEnable(GL_DEPTH_TEST);
     setRandomSeed(0);
     initSync();
-    initShow();
+    initShow(windowWidth, windowHeight);
     syncPlaybackFlag = 1;
     int result = 0;
     for (int i = 0; i < count && result == 0; ++i) {

@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # The Windows show under Wine, end to end: the banner, the driver report and the text
-# report byte for byte as the Linux show prints them, every line ending in CR LF; a lit
+# report byte for byte as the Linux show prints them, every line ending in CR LF; its
+# window answering messages from its creation to the first frame (a helper sends it
+# WM_NULL with SendMessageTimeout every 0.5 s, as Windows' hung-window check does); a lit
 # picture in its window once the frames run (the screenshot is kept as wine_show.png in
-# the working folder); Escape ends it with "system_cleanup" last and exit code 0.
-# Usage: show_under_wine.sh vesmarika.exe LINUX/vesmarika
+# the working folder); Escape ends it with "system_cleanup" last and exit code 0. Then a
+# second start, ended by Escape during its start-up: at once, with exit code 0.
+# Usage: show_under_wine.sh vesmarika.exe LINUX/vesmarika vesmarika_start_up_answers.exe
 #        (needs DISPLAY, xdotool and ImageMagick)
 set -u
 show=$1
 linux_show=$2
+answers=$3
 [[ -x $linux_show ]] || { echo "FAIL: no Linux show at $linux_show: build it first (cmake --build build-ci)"; exit 1; }
 source "$(dirname "$0")/wine_env.sh"
 start_null_sink
 log=$(mktemp)
+stop=$(mktemp -u)
 fail() { echo "FAIL: $*"; echo "--- log:"; cat -A "$log" | grep -v "^FBO" | head -40; exit 1; }
 
 "$wine" "$show" 2>"$log" &
 pid=$!
+"$wine" "$answers" "Z:${stop//\//\\}" 120 >"$log.answers" 2>&1 &
+answers_pid=$!
 window=""
 for _ in $(seq 300); do
   window=$(xdotool search --name '^VESMARIKA$' 2>/dev/null | head -1)
@@ -37,6 +44,12 @@ for _ in $(seq 200); do
 done
 (( lit > 20 )) || { kill "$pid"; fail "the window stayed dark (brightness $lit / 1000)"; }
 import -silent -window root wine_show.png
+touch "$stop"
+wait "$answers_pid"
+answered=$?
+summary=$(tail -1 "$log.answers")
+rm -f "$stop"
+[[ $answered -eq 0 ]] || { kill "$pid"; fail "the window did not answer during start-up: $(tail -5 "$log.answers")"; }
 
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key Escape
@@ -64,5 +77,26 @@ cmp -s <(report "$linux_log") <(report "$log") ||
 rm -f "$linux_log"
 [[ $(grep -c $'\r$' "$log") -eq $(wc -l <"$log") ]] || fail "a line ends without CR LF"
 tail -n 1 "$log" | cmp -s - <(printf "system_cleanup\r\n") || fail "system_cleanup is not last"
-rm -f "$log"
-echo "the show runs under Wine: report with CR LF, a lit picture (brightness $lit / 1000), Escape ends it with 0"
+
+# Escape during start-up: once the report is out the song render runs; the show ends at
+# once, with 0 and its one line.
+"$wine" "$show" 2>"$log" &
+pid=$!
+window=""
+for _ in $(seq 300); do
+  window=$(xdotool search --name '^VESMARIKA$' 2>/dev/null | head -1)
+  [[ -n $window ]] && grep -q "hej mamma!" "$log" && break
+  sleep 0.2
+done
+[[ -n $window ]] || { kill "$pid"; fail "no window appeared on the second start"; }
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key Escape
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { kill -9 "$pid"; fail "Escape during start-up did not end the show within 10 s"; }
+wait "$pid"
+code=$?
+[[ $code -eq 0 ]] || fail "exit code $code after Escape during start-up"
+tail -n 1 "$log" | cmp -s - <(printf "Start-up ended by the user.\r\n") || fail "no line for the end during start-up"
+rm -f "$log" "$log.answers"
+echo "the show runs under Wine: report with CR LF, its window answering through start-up ($summary)," \
+  "a lit picture (brightness $lit / 1000), Escape ends it with 0, during start-up too"
