@@ -14,7 +14,7 @@ namespace {
 
 bool g_adaptive = false;
 AdaptiveSize g_size;
-int g_aspectWidth = 16, g_aspectHeight = 9;
+constexpr int kAspectWidth = 16, kAspectHeight = 9;  // the show's picture
 
 void changeRenderSize(int width, int height, const char* why) {
     setRenderSize(width, height);
@@ -32,7 +32,7 @@ double timeOneFrame() {
     return double(plat_counter() - start) / double(plat_counter_frequency());
 }
 
-PictureRect windowPicture() { return fitPicture(windowWidth, windowHeight, g_aspectWidth, g_aspectHeight); }
+PictureRect windowPicture() { return fitPicture(windowWidth, windowHeight, kAspectWidth, kAspectHeight); }
 
 }  // namespace
 
@@ -42,7 +42,7 @@ void firstRenderSize(const ShowSettings& settings, int* width, int* height) {
         return;
     }
     *height = autoSizeSettings(settings, windowPicture()).minRows;
-    *width = sizeOfRows(*height, g_aspectWidth, g_aspectHeight);
+    *width = sizeOfRows(*height, kAspectWidth, kAspectHeight);
 }
 
 void startFrameSize(const ShowSettings& settings) {
@@ -59,12 +59,12 @@ void startFrameSize(const ShowSettings& settings) {
     setRenderSize(width, height);
     const double probe = timeOneFrame();
     g_size = startAdaptiveSize(bounds, estimateRows(bounds, bounds.minRows, probe));
-    changeRenderSize(sizeOfRows(g_size.rows, g_aspectWidth, g_aspectHeight), g_size.rows, "chosen to hold the frame rate");
+    changeRenderSize(sizeOfRows(g_size.rows, kAspectWidth, kAspectHeight), g_size.rows, "chosen to hold the frame rate");
 }
 
 void frameSizeDrawn(double seconds) {
     if (!g_adaptive) return;
     const int before = g_size.rows;
     const int rows = adaptRenderRows(&g_size, seconds);
-    if (rows != before) changeRenderSize(sizeOfRows(rows, g_aspectWidth, g_aspectHeight), rows, rows < before ? "too slow" : "fast enough");
+    if (rows != before) changeRenderSize(sizeOfRows(rows, kAspectWidth, kAspectHeight), rows, rows < before ? "too slow" : "fast enough");
 }

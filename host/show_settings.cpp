@@ -82,6 +82,8 @@ void renderSizeFor(const ShowSettings& s, const PictureRect& picture, int* width
 }
 
 AdaptiveSizeSettings autoSizeSettings(const ShowSettings& s, const PictureRect& picture) {
-    const int most = picture.height > kMinAutoRows ? picture.height : kMinAutoRows;
-    return {1.0 / s.framesPerSecond, kMinAutoRows, most};
+    // Never more rows than the picture shows: a picture smaller than the floor is drawn at
+    // its own size.
+    const int most = picture.height > 1 ? picture.height : 1;
+    return {1.0 / s.framesPerSecond, most < kMinAutoRows ? most : kMinAutoRows, most};
 }

@@ -5,7 +5,7 @@
 //   VESMARIKA_WINDOW  "fullscreen" (the desktop at its own size) or "windowed"
 //   VESMARIKA_SIZE    "WxH": the windowed window's size (1 to 8192 each; default 1280x720)
 //   VESMARIKA_RENDER  "auto": the size that holds the frame rate, from kMinAutoRows rows up
-//                     to the picture's size in the window; "WxH": that render size, fixed;
+//                     to the picture's size in the window (a smaller picture: its own size); "WxH": that render size, fixed;
 //                     a scale such as "0.5": that share of the picture's size in the
 //                     window, fixed (0.05 to 4)
 //   VESMARIKA_FPS     the frame rate "auto" holds (1 to 240; default 30)

@@ -83,6 +83,7 @@
 // Later entry points the show calls beside the table. Windows' GL library exports GL 1.1
 // only, so these are resolved by name after the table, in the same way and the same count.
 #define GL_EXTRA_ENTRY_POINT_TABLE(X)                                                  \
+    X(PFNGLUNIFORM2FPROC, glUniform2f, 20, nullptr)                                     \
     X(PFNGLUNIFORM3FPROC, glUniform3f, 20, nullptr)                                     \
     X(PFNGLUNIFORM4FPROC, glUniform4f, 20, nullptr)                                     \
     X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog, 20, nullptr)                     \
@@ -100,6 +101,7 @@ GL_ENTRY_POINT_TABLE(GL_DECLARE_ENTRY_POINT)
 GL_EXTRA_ENTRY_POINT_TABLE(GL_DECLARE_ENTRY_POINT)
 #undef GL_DECLARE_ENTRY_POINT
 
+#define glUniform2f glSlot_glUniform2f
 #define glUniform3f glSlot_glUniform3f
 #define glUniform4f glSlot_glUniform4f
 #define glGetProgramInfoLog glSlot_glGetProgramInfoLog

@@ -71,6 +71,7 @@ done
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "$0: --jobs must be a whole number above 0" >&2; exit 2; }
 [[ -z "$segments" || $segments =~ ^[1-9][0-9]*$ ]] || { echo "$0: --segments must be a whole number above 0" >&2; exit 2; }
 [[ -z "$logins" || -r "$logins" ]] || { echo "$0: cannot read the ssh login file $logins" >&2; exit 2; }
+[[ -z "$logins" ]] || logins=$(cd "$(dirname "$logins")" && pwd)/$(basename "$logins")  # parallel runs in DIR
 [[ -z "$mixed" || -n "$logins" ]] || { echo "$0: --allow-mixed-hosts goes with --sshloginfile" >&2; exit 2; }
 command -v parallel >/dev/null || { echo "$0: needs GNU parallel (apt-get install parallel)" >&2; exit 1; }
 [[ -z "$mp4" ]] || command -v ffmpeg >/dev/null || { echo "$0: --mp4 needs ffmpeg (apt-get install ffmpeg)" >&2; exit 1; }

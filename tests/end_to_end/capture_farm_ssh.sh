@@ -9,7 +9,7 @@
 # it all the same.
 set -u
 capture=$1
-farm=$(dirname "$0")/../../tools/capture-farm.sh
+farm=$(cd "$(dirname "$0")/../../tools" && pwd)/capture-farm.sh
 work=$(mktemp -d)
 servers=()
 cleanup() {
@@ -85,8 +85,9 @@ WRAP
 run_farm() {  # login file, out folder, then the farm's other arguments
   local logins=$1 out=$2
   shift 2
-  PATH="$work/bin:$PATH" bash "$farm" --sshloginfile "$logins" --segments 2 --size 96x54 --fps 30 --out "$out" "$@" \
-    >"$out.log" 2>&1
+  # From the login file's folder, named as a relative path: the farm runs parallel elsewhere.
+  (cd "${logins%/*}" && PATH="$work/bin:$PATH" bash "$farm" --sshloginfile "${logins##*/}" --segments 2 --size 96x54 \
+    --fps 30 --out "$out" "$@" >"$out.log" 2>&1)
 }
 same_frames() {  # folder, folder
   [[ $(ls "$1") == $(ls "$2") ]] || fail "$1 holds $(ls "$1" | wc -l) frames, $2 $(ls "$2" | wc -l)"

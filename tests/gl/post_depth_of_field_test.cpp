@@ -94,6 +94,7 @@ TEST(PostDepthOfField, OutOfFocusPointSpreadsIntoAHexagon) {
     quietVariables();
     // The circle is stated in pixels of the 720-row picture: 3 pixels of this window.
     depthOfFieldVariables.maxCoc = 3.0f / designPixel();
+    depthOfFieldVariables.scale = 100.0f;  // 180 from the focus: the circle is the most
     depthOfFieldVariables.samples = 4.0f;
     applyDepthOfField(colour, distance);
     const std::vector<float> result = readTexture(depthOfFieldTexture(), 3);

@@ -72,4 +72,7 @@ TEST(ShowSettings, EnvironmentVariablesAndTheirDefaults) {
     EXPECT_EQ(a.budgetSeconds, 1.0 / 30);
     EXPECT_EQ(a.minRows, kMinAutoRows);
     EXPECT_EQ(a.maxRows, 1080);
+    const AdaptiveSizeSettings small = autoSizeSettings(ShowSettings{}, PictureRect{0, 0, 160, 90});
+    EXPECT_EQ(small.minRows, 90);  // a picture under the floor is drawn at its own size
+    EXPECT_EQ(small.maxRows, 90);
 }

@@ -70,6 +70,7 @@ expect "a path of $(( ${#long} + 15 )) characters" "Sound bank $(windows_path "$
 run "no bank anywhere" "$work/none/program" "$work/none/here"
 [[ $line == "Sound bank not found: "* ]] || fail "no bank anywhere: the line is '$line'"
 [[ $fingerprint != "$music" ]] || fail "no bank anywhere: the render has the song's instruments"
+echo "no bank anywhere: $line (silence)"
 
 # Last: the prefix's system folder gets a foreign bank only for this row (removed on exit).
 (

@@ -9,6 +9,9 @@ the show chose (its "render size" lines) with the show time each was chosen at a
 scene section it fell in. Extra VAR=VALUE arguments go into the show's environment (for
 example VESMARIKA_WINDOW=windowed VESMARIKA_SIZE=1280x720, or VESMARIKA_RENDER=1280x720
 for the fixed size). DISPLAY must be set. The whole show takes 336 s plus its start-up.
+The HUD writes its value at a frame once a second has passed, so below one frame a second
+it writes one value a frame (the frames' own rate) and a second without a frame is not
+counted: the "lowest second" is then the slowest frame's rate.
 
 usage: show_fps.py SHOW [VAR=VALUE ...] [--seconds S]
 """
