@@ -6,8 +6,9 @@
 // size, fringes) in pixels of a picture kDesignRows rows tall, so every render size gives
 // the picture a 1280 x 720 frame gives, scaled.
 //
-//   renderWidth, renderHeight  the frame targets' size: the window's until the scene layer
-//                     sets another (setRenderSize).
+//   renderWidth, renderHeight  the frame targets' size, set when they are made
+//                     (createFrameTargets; setRenderSize makes them again at another size);
+//                     0 before.
 //   designPixel()     render pixels per pixel of the 720-row picture: renderHeight / 720.
 //   fitPicture(windowWidth, windowHeight, pictureWidth, pictureHeight)  the largest
 //                     rectangle of the picture's aspect inside the window, centred (bottom

@@ -5,6 +5,7 @@
 #include "gpu/window.h"
 #include "platform/gl.h"
 #include "runtime/console.h"
+#include "view/render_size.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,10 @@ inline void ensureGlContext(int width = 160, int height = 90) {
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     initConsoleStreams();
     showWindow = createWindow(width, height, windowedOrHeadless());
+    // The passes size their pixels by the render size, which the frame targets set; a test
+    // that draws a pass without them renders at the window's size.
+    renderWidth = windowWidth;
+    renderHeight = windowHeight;
 }
 
 // The console log of `work` (the show writes it to standard error).
