@@ -33,20 +33,12 @@ done
 "${wine%/*}/wineserver" -w
 "$wine" "$show" 2>"$log" &
 pid=$!
-window=""
-for _ in $(seq 300); do
-  window=$(xdotool search --name '^VESMARIKA$' 2>/dev/null | head -1)
-  [[ -n $window ]] && grep -q "hej mamma!" "$log" && break
-  kill -0 "$pid" 2>/dev/null || fail "the show ended during start-up"
-  sleep 0.5
-done
-[[ -n $window ]] || { kill "$pid"; fail "no window appeared"; }
+wait_for_show_window "$pid" "$log"
 grep -q $'^The display cannot switch to 1280 x 720: the show covers the 1920 x 1080 screen\r$' "$log" ||
   { kill "$pid"; fail "no line for the refused mode"; }
 geometry=$(xdotool getwindowgeometry "$window" | tr -d '\n')
 [[ $geometry == *"Position: 0,0"*"Geometry: 1920x1080"* ]] || { kill "$pid"; fail "the window is $geometry"; }
 
-brightness() { import -silent -window root -colorspace gray -format '%[fx:int(1000*mean)]' info: 2>/dev/null || echo 0; }
 lit=0
 for _ in $(seq 300); do
   lit=$(brightness)

@@ -23,18 +23,10 @@ fail() { echo "FAIL: $*"; echo "--- log:"; cat -A "$log" | grep -v "^FBO" | head
 pid=$!
 "$wine" "$answers" "Z:${stop//\//\\}" 120 >"$log.answers" 2>&1 &
 answers_pid=$!
-window=""
-for _ in $(seq 300); do
-  window=$(xdotool search --name '^VESMARIKA$' 2>/dev/null | head -1)
-  [[ -n $window ]] && grep -q "hej mamma!" "$log" && break
-  kill -0 "$pid" 2>/dev/null || fail "the show ended during start-up"
-  sleep 0.5
-done
-[[ -n $window ]] || { kill "$pid"; fail "no window appeared"; }
+wait_for_show_window "$pid" "$log"
 
 # Start-up (song render, stretch, every program build) takes a minute or more under Wine
 # on software GL; the picture stays black until the frames run.
-brightness() { import -silent -window root -colorspace gray -format '%[fx:int(1000*mean)]' info: 2>/dev/null || echo 0; }
 lit=0
 for _ in $(seq 200); do
   lit=$(brightness)
@@ -82,13 +74,7 @@ tail -n 1 "$log" | cmp -s - <(printf "system_cleanup\r\n") || fail "system_clean
 # once, with 0 and its one line.
 "$wine" "$show" 2>"$log" &
 pid=$!
-window=""
-for _ in $(seq 300); do
-  window=$(xdotool search --name '^VESMARIKA$' 2>/dev/null | head -1)
-  [[ -n $window ]] && grep -q "hej mamma!" "$log" && break
-  sleep 0.2
-done
-[[ -n $window ]] || { kill "$pid"; fail "no window appeared on the second start"; }
+wait_for_show_window "$pid" "$log"
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key Escape
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

@@ -19,3 +19,21 @@ start_null_sink() {
       pactl load-module module-null-sink sink_name=vesmarika_null >/dev/null
   ) 9>"$WINEPREFIX.pulse.lock"
 }
+
+# Sets `window` to the show's window once it is up and its report is out ("hej mamma!" in
+# LOG), for at most 150 s; fails when the show (PID) ends first or no window comes.
+wait_for_show_window() {
+  local pid=$1 log=$2
+  window=""
+  for _ in $(seq 750); do
+    window=$(xdotool search --name '^VESMARIKA$' 2>/dev/null | head -1)
+    [[ -n $window ]] && grep -q "hej mamma!" "$log" && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the show ended during start-up"
+    sleep 0.2
+  done
+  kill "$pid"
+  fail "no window appeared"
+}
+
+# The screen's mean brightness in thousandths.
+brightness() { import -silent -window root -colorspace gray -format '%[fx:int(1000*mean)]' info: 2>/dev/null || echo 0; }
