@@ -3,41 +3,47 @@
 first frame on the screen.
 
 Runs the show (SDL_AUDIODRIVER=dummy unless set) RUNS times, timestamps every line it
-prints, and reads the screen back with xwd every 50 ms until the picture is lit (DISPLAY
-must be set; use a screen of the size wanted, e.g. an Xvfb of 1280 x 720). The phases are
-cut at lines the show prints anyway:
+prints, and sees its first frame through Mesa's Gallium HUD (GALLIUM_HUD=fps written to a
+file at every buffer swap, nothing drawn; needs a Gallium driver such as llvmpipe): the
+start-up swaps twice as its window opens, the HUD writes its first value at the second of
+those and its second at the first frame's swap. The screen cannot tell: the show opens
+black and fades in over its first seconds. DISPLAY must be set (use a screen of the size
+wanted, e.g. an Xvfb of 1280 x 720). The phases are cut at lines the show prints anyway:
   window      to "Vendor ..." (SDL, the window and the GL context, the entry points)
   report      to "hej mamma!" (the text report)
   song        to the first "FBO Texture" line (the song render and its stretch, the sync device)
   show        to the text overlay's line (initShow: every scene, program and target)
   warm-up     to the "render size" line, when the show prints one (the warm-up, the
               first size's timed frame)
-  first frame to the first lit screenshot (the rest: the warm-up when no line cuts it,
-              playback start, the first frame)
+  first frame to the first frame's buffer swap (the rest: the warm-up when no line cuts
+              it, playback start, the first frame)
 --cold runs with MESA_SHADER_CACHE_DISABLE=true (every shader compiled again). Extra
 VAR=VALUE arguments go into the show's environment. The show is ended with Escape.
 
 usage: show_start_up.py SHOW [VAR=VALUE ...] [--runs N] [--cold]
 """
-import argparse, os, statistics, struct, subprocess, threading, time
+import argparse, os, shutil, statistics, subprocess, tempfile, threading, time
 
 PHASES = [("window", "Vendor"), ("report", "hej mamma!"), ("song", "FBO Texture"), ("show", "Text overlay"),
           ("warm-up", "render size")]
 
 
-def screen_lit():
-    data = subprocess.run(["xwd", "-root", "-silent"], capture_output=True).stdout
-    if len(data) < 100:
-        return False
-    header = struct.unpack(">25I", data[:100])
-    header_size, ncolors = header[0], header[19]
-    pixels = data[header_size + 12 * ncolors:]
-    step = max(1, len(pixels) // 20000)
-    return sum(1 for b in pixels[::step] if b > 40) > 20
+FIRST_FRAME_VALUES = 2  # HUD values written by the first frame's swap: the start-up's one, then its own
+
+
+def values_written(path):
+    try:
+        with open(path) as f:
+            return sum(1 for line in f if line.strip())
+    except OSError:
+        return 0
 
 
 def one_run(show, env):
     lines = []
+    dump = tempfile.mkdtemp(prefix="show-start-up-")
+    env = dict(env, GALLIUM_HUD="fps", GALLIUM_HUD_PERIOD="0", GALLIUM_HUD_DUMP_DIR=dump,
+               GALLIUM_HUD_VISIBLE="false")
     started = time.monotonic()
     process = subprocess.Popen([show], env=env, stderr=subprocess.PIPE, text=True, errors="replace")
 
@@ -49,10 +55,10 @@ def one_run(show, env):
     reader.start()
     first_frame = None
     while process.poll() is None and time.monotonic() - started < 600:
-        if any(text.startswith("hej mamma!") for _, text in lines) and screen_lit():
+        if values_written(os.path.join(dump, "fps")) >= FIRST_FRAME_VALUES:
             first_frame = time.monotonic() - started
             break
-        time.sleep(0.05)
+        time.sleep(0.01)
     subprocess.run(["xdotool", "search", "--pid", str(process.pid), "key", "Escape"], capture_output=True)
     try:
         process.wait(timeout=60)
@@ -60,6 +66,7 @@ def one_run(show, env):
         process.kill()
         process.wait()
     reader.join()
+    shutil.rmtree(dump, ignore_errors=True)
     marks, at = {}, 0.0
     for name, prefix in PHASES:
         hit = next((t for t, text in lines if text.startswith(prefix) and t >= at), None)
