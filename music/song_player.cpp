@@ -13,6 +13,7 @@
 #include "runtime/runtime.h"
 
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -22,7 +23,8 @@ constexpr uint32_t kBytesPerSecond = kSongRate * kFrameBytes;
 float* songBuffer;
 int songFrames;
 bool playing;
-MusicClock clock;
+MusicClock musicClock;
+std::thread stretching;  // the stretch of a started render, until finishSongRender
 
 double counterSeconds() { return double(plat_counter()) / double(plat_counter_frequency()); }
 
@@ -80,36 +82,48 @@ float* renderModule(const unsigned char* bytes, int size, int* frames) {
     return reinterpret_cast<float*>(buffer);
 }
 
-void renderSong() {
+void startSongRender() {
     int size = 0;
     const unsigned char* bytes = findEmbeddedFile("song.bin", &size);
     int frames = songFrames;
     float* rendered = renderModule(bytes, size, &frames);
     if (!rendered) printMessage("song.bin could not be loaded: the show runs without its music");
-    songBuffer = stretchSong(rendered, frames, kSongStretch, &songFrames);
-    memFree(rendered);
+    // The stretch reads only `rendered` and writes only the soundtrack: nothing else of the
+    // program's state, so the start-up goes on beside it.
+    stretching = std::thread([rendered, frames] {
+        songBuffer = stretchSong(rendered, frames, kSongStretch, &songFrames);
+        memFree(rendered);
+    });
+}
 
+void finishSongRender() {
+    if (stretching.joinable()) stretching.join();
     const char* reason = "";
     if (!plat_audio_open(&reason)) fatalError("The audio device could not be opened (%s)", reason);
 }
 
+void renderSong() {
+    startSongRender();
+    finishSongRender();
+}
+
 void startSongPlayback() {
     plat_audio_play(songBuffer, songFrames);
-    clock = MusicClock{};
-    musicClockStart(&clock, 0.0, counterSeconds());
+    musicClock = MusicClock{};
+    musicClockStart(&musicClock, 0.0, counterSeconds());
     playing = true;
 }
 
 void seekSongPlayback(double seconds) {
     const int64_t frame = int64_t(seconds * kSongRate + 0.5);
     plat_audio_seek(frame);
-    musicClockStart(&clock, double(frame < 0 ? 0 : frame > songFrames ? songFrames : frame) / kSongRate,
+    musicClockStart(&musicClock, double(frame < 0 ? 0 : frame > songFrames ? songFrames : frame) / kSongRate,
                     counterSeconds());
 }
 
 void pauseSongPlayback(bool paused) {
     plat_audio_pause(paused);
-    musicClockPause(&clock, paused, counterSeconds());
+    musicClockPause(&musicClock, paused, counterSeconds());
 }
 
 const float* soundtrackSamples(int* frames) {
@@ -121,10 +135,10 @@ double songPositionSeconds() {
     int64_t samples = 0;
     const bool answered = plat_audio_position_samples(&samples);
     if (!playing) return answered ? devicePositionSeconds(kPositionSamples, uint32_t(samples)) : -1.0;
-    const bool lost = clock.lost;
+    const bool lost = musicClock.lost;
     const double seconds =
-        musicClockRead(&clock, answered, devicePositionSeconds(kPositionSamples, uint32_t(samples)), counterSeconds());
-    if (clock.lost && !lost)
+        musicClockRead(&musicClock, answered, devicePositionSeconds(kPositionSamples, uint32_t(samples)), counterSeconds());
+    if (musicClock.lost && !lost)
         printMessage("The audio device stopped answering at %d ms of the music (%s): the clock goes on from the "
                      "system timer, without sound",
                      int(seconds * 1000.0), plat_last_error());

@@ -4,6 +4,11 @@
 //                          audio device (start-up, after the window exists). A device
 //                          that takes none of the formats asked for ends the process
 //                          through the fatal path (the message box says why, exit code 1).
+//   startSongRender(), finishSongRender()  renderSong in two halves, so the start-up goes
+//                          on while the song is stretched: the first plays the module (its
+//                          console lines come here) and starts the stretch on a thread of
+//                          its own; the second waits for it and opens the audio device.
+//                          Nothing between them may read the soundtrack.
 //   startSongPlayback()    starts playing the whole buffer once.
 //   seekSongPlayback(s)    playback goes on from s seconds (clamped to the buffer); the
 //                          clock reads s at once. For the director's transport.
@@ -40,6 +45,8 @@ enum DevicePositionUnit : uint32_t {
 };
 
 void renderSong();
+void startSongRender();
+void finishSongRender();
 void startSongPlayback();
 void seekSongPlayback(double seconds);
 void pauseSongPlayback(bool paused);

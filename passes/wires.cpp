@@ -8,6 +8,8 @@
 #include "view/camera.h"
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -104,25 +106,52 @@ void writeStorage(GLuint buffer, const void* data, size_t bytes) {
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
 }
 
-// The settling run on the host: the one read-back of the wires, at start-up.
+// A settling run on the host: the wires read back once at start-up, stepped, and written
+// back. In the background, a thread steps them while the start-up goes on (the host copies
+// are the only state it touches) and finishWireSettling writes them back.
+struct HostSettling {
+    const WireSet* set;
+    float (*positions)[4];
+    float (*previous)[4];
+    int32_t* types;
+    std::thread worker;
+};
+
+bool settleInBackground = false;
+std::vector<HostSettling> settlings;
+
+void writeBackSettled(HostSettling& s) {
+    const size_t vec4Bytes = size_t(s.set->pointCount) * sizeof(float[4]);
+    if (s.positions && s.previous && s.types) {
+        writeStorage(s.set->positionBuffer, s.positions, vec4Bytes);
+        writeStorage(s.set->previousBuffer, s.previous, vec4Bytes);
+    }
+    memFree(s.positions);
+    memFree(s.previous);
+    memFree(s.types);
+}
+
 void settleOnHost(const WireSimulation* simulation, const WireSet* set, float time, int32_t steps) {
     const size_t vec4Bytes = size_t(set->pointCount) * sizeof(float[4]);
-    auto* positions = static_cast<float(*)[4]>(memAlloc(vec4Bytes));
-    auto* previous = static_cast<float(*)[4]>(memAlloc(vec4Bytes));
-    auto* types = static_cast<int32_t*>(memAlloc(size_t(set->pointCount) * sizeof(int32_t)));
-    if (positions && previous && types) {
+    HostSettling s{set, static_cast<float(*)[4]>(memAlloc(vec4Bytes)), static_cast<float(*)[4]>(memAlloc(vec4Bytes)),
+                   static_cast<int32_t*>(memAlloc(size_t(set->pointCount) * sizeof(int32_t))), {}};
+    if (s.positions && s.previous && s.types) {
         glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
-        readStorage(set->positionBuffer, positions, vec4Bytes);
-        readStorage(set->previousBuffer, previous, vec4Bytes);
-        readStorage(set->typeBuffer, types, size_t(set->pointCount) * sizeof(int32_t));
-        stepWiresOnHost(simulation->hostModel, positions, previous, types, set->pointCount,
-                        kStepShare * simulation->smoothedStep, time, steps);
-        writeStorage(set->positionBuffer, positions, vec4Bytes);
-        writeStorage(set->previousBuffer, previous, vec4Bytes);
+        readStorage(set->positionBuffer, s.positions, vec4Bytes);
+        readStorage(set->previousBuffer, s.previous, vec4Bytes);
+        readStorage(set->typeBuffer, s.types, size_t(set->pointCount) * sizeof(int32_t));
+        auto step = [model = simulation->hostModel, positions = s.positions, previous = s.previous, types = s.types,
+                     count = set->pointCount, h = kStepShare * simulation->smoothedStep, time, steps] {
+            stepWiresOnHost(model, positions, previous, types, count, h, time, steps);
+        };
+        if (settleInBackground) {
+            s.worker = std::thread(step);
+            settlings.push_back(std::move(s));
+            return;
+        }
+        step();
     }
-    memFree(positions);
-    memFree(previous);
-    memFree(types);
+    writeBackSettled(s);
 }
 
 void bindStorage(GLuint binding, GLuint buffer) { glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, buffer); }
@@ -311,6 +340,17 @@ WireRenderer* createWireRenderer(uint32_t geometryBytes, float radius, int32_t f
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return renderer;
+}
+
+void settleWiresInBackground() { settleInBackground = true; }
+
+void finishWireSettling() {
+    for (HostSettling& s : settlings) {
+        s.worker.join();
+        writeBackSettled(s);
+    }
+    settlings.clear();
+    settleInBackground = false;
 }
 
 uint32_t wireGeometryBytes(const WireSet* set) { return set->pointCount * kWireVerticesPerPoint * kWireVertexBytes; }

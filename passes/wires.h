@@ -74,6 +74,10 @@
 //       driver that is many times faster than the dispatches. A frame's 20 or 30 steps
 //       never leave the GPU. Many steps a dispatch and one dispatch a step give the
 //       same bits; the host's run rounds like the GPU's (tests/gl/wires_test.cpp).
+//   settleWiresInBackground(), finishWireSettling()  between the two, a settling run on
+//       the host (above) is stepped on threads of its own while the caller goes on (the
+//       start-up builds the other scenes meanwhile); the second waits for them and uploads
+//       the settled wires. Nothing may step, draw or read a settling set in between.
 //   warmUpWireSimulation(simulation, set)
 //       one dispatch of the simulation program that moves and writes nothing, so the
 //       software rasteriser compiles it at start-up rather than in the first frame with
@@ -95,7 +99,8 @@
 //
 // Degenerate tubes: a segment of zero length or parallel to (1, 1, 1) has no frame from the
 // usual cross product; the geometry program then takes another axis, so no NaN reaches
-// the G-buffer. Everything here is main-thread only, with the show's GL context current;
+// the G-buffer. Everything here is main-thread only (the background settling's threads
+// touch only their own copies of the wires), with the show's GL context current;
 // all objects are created at start-up and live to the end.
 #pragma once
 #include "gpu/program.h"
@@ -213,6 +218,8 @@ void layoutWirePoints(const Wire& wire, float (*positions)[4], int32_t* types);
 WireSet* createWireSet(const WireBundle* bundles, uint32_t bundleCount);
 WireSimulation* createWireSimulation(const WireSimulationSpec& spec);
 WireRenderer* createWireRenderer(uint32_t geometryBytes, float radius, int32_t fogType);
+void settleWiresInBackground();
+void finishWireSettling();
 uint32_t wireGeometryBytes(const WireSet* set);
 void simulateWires(WireSimulation* simulation, WireSet* set, float dt, float time, int32_t steps);
 void warmUpWireSimulation(const WireSimulation* simulation, const WireSet* set);

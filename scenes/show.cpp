@@ -33,6 +33,7 @@ ShowClock showClock = {0, false};
 int sceneOverride = -1;
 std::optional<FrameCamera> cameraOverride;
 FrameTimings* frameTimings = nullptr;
+uint32_t unbuiltScenes = 0;  // scene table indices whose module start-up is still to run
 
 // Milliseconds since `start` (a performance-counter value) once the GL work is done.
 double finishedMsSince(int64_t start) {
@@ -103,7 +104,13 @@ const Scene* frameScene() {
 Scene* sceneTable[kSceneCount] = {&emptyScene, &emptyScene, &emptyScene, &emptyScene,
                                   &emptyScene, &emptyScene, &emptyScene, &emptyScene};
 
-void initShow(int width, int height) {
+void buildScene(const SceneModule& module) {
+    module.startUp();
+    sceneTable[module.tableIndex] = module.scene;
+    unbuiltScenes &= ~(1u << module.tableIndex);
+}
+
+void initShow(int width, int height, uint32_t scenes) {
     createSpriteFrames();  // 1. the silhouettes' walk cycles (ship scene)
     bindShowVariables();  // 2.
     setCameraDefaults(width, height);  // 3.
@@ -113,8 +120,8 @@ void initShow(int width, int height) {
     // the text font.
     createTileTexture();
     for (int i = 0; i < sceneModuleCount; ++i) {
-        sceneModules[i].startUp();
-        sceneTable[sceneModules[i].tableIndex] = sceneModules[i].scene;
+        if (scenes & (1u << sceneModules[i].tableIndex)) buildScene(sceneModules[i]);
+        else unbuiltScenes |= 1u << sceneModules[i].tableIndex;
     }
     startUpPostChain();  // bloom, lens textures, programs, noise, depth of field, flares, lens painting
     createTextFont();
@@ -135,7 +142,30 @@ Scene* selectScene(float sceneIndex) {
         printMessage("renderScene: unknown sceneIndex %d", i);
         return nullptr;
     }
+    if (unbuiltScenes & (1u << i)) buildScene(*findSceneModule(i));
     return sceneTable[i];
+}
+
+uint32_t scenesOfTrack(const TrackKey* keys, int32_t keyCount) {
+    // The indices a value range [low, high] truncates to, within the table: index i takes
+    // [i, i + 1), and 0 takes (-1, 1) as truncation goes toward zero.
+    auto span = [](float low, float high) {
+        uint32_t scenes = 0;
+        for (int i = 0; i < kSceneCount; ++i)
+            if (low < float(i + 1) && (i == 0 ? high > -1.0f : high >= float(i))) scenes |= 1u << i;
+        return scenes;
+    };
+    if (keyCount <= 0) return span(0.0f, 0.0f);
+    uint32_t scenes = 0;
+    for (int32_t k = 0; k < keyCount; ++k) {
+        float low = keys[k].value, high = keys[k].value;
+        if (k + 1 < keyCount && keys[k].type != kKeyStep) {  // the values on the way to the next key
+            low = std::min(low, keys[k + 1].value);
+            high = std::max(high, keys[k + 1].value);
+        }
+        scenes |= span(low, high);
+    }
+    return scenes;
 }
 
 void overrideScene(int sceneIndex) { sceneOverride = sceneIndex; }

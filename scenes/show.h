@@ -1,8 +1,15 @@
 // show.h: the scene table and the per-frame composition.
 //
-//   initShow()        start-up: binds the show-wide tracks, sets the camera defaults,
-//                     startUpFrame at window size, then runs every module's start-up in
-//                     a fixed order.
+//   initShow(w, h, scenes)  start-up: binds the show-wide tracks, sets the camera
+//                     defaults, startUpFrame at w x h, then runs the module start-ups in a
+//                     fixed order: of the scenes whose bit (1 << table index) is set in
+//                     `scenes` (all by default), and of the rest of the show. A scene left
+//                     out is built when selectScene first picks it (that frame pays its
+//                     start-up and its programs' first use): the show leaves out the
+//                     scenes its own scene_idx track never picks.
+//   scenesOfTrack(keys, count)  the scenes a scene_idx track can pick, as bits (1 << index):
+//                     the index of every key's value and, toward a next key that is not a
+//                     step, of every value on the way; scene 0 for a track without keys.
 //   startUpFrame(w, h)  what every frame draws through, at w x h: the seven frame targets,
 //                     the frame clocks (realTime, showTime, showDelta) at 0, the full-screen
 //                     quad and the Common buffer. The show's, the GL tests' and the timing
@@ -49,7 +56,8 @@
 //                     tracks and the scene's own camera say; std::nullopt, the default,
 //                     gives the choice back to them. For choosing a scene's camera keys by
 //                     looking through each of them, and for tests that set the camera by hand.
-//   selectScene(v)    the scene a scene_idx value picks (truncated toward zero); null, with
+//   selectScene(v)    the scene a scene_idx value picks (truncated toward zero), built
+//                     first when initShow left it out; null, with
 //                     "renderScene: unknown sceneIndex %d" printed, when there is none.
 //   clampShowDelta(previous, current)  the simulation time step: the change of the show
 //                     clock, at least 0 and at most 0.1 (0 for a NaN clock).
@@ -57,6 +65,7 @@
 //                     frame, then clampShowDelta from the previous frame's time.
 #pragma once
 #include "scenes/scene.h"
+#include "sync/track.h"
 #include "view/camera.h"
 
 #include <optional>
@@ -66,6 +75,7 @@
 constexpr int kSceneCount = 8;
 constexpr float kLetterbox = 0.74f;
 constexpr float kMaxShowDelta = 0.1f;
+constexpr uint32_t kAllScenes = (1u << kSceneCount) - 1;
 
 struct FrameTimings {
     double sceneMs;
@@ -79,7 +89,8 @@ struct ShowClock {
 
 extern Scene* sceneTable[kSceneCount];
 
-void initShow(int width, int height);
+void initShow(int width, int height, uint32_t scenes = kAllScenes);
+uint32_t scenesOfTrack(const TrackKey* keys, int32_t keyCount);
 void startUpFrame(int width, int height);
 void renderScene(float realTime);
 void drawScene(const Scene& scene);

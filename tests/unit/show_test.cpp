@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 TEST(Show, SceneIndexIsTruncatedAndCheckedAsUnsigned) {
     const struct {
@@ -31,6 +32,26 @@ TEST(Show, SceneIndexIsTruncatedAndCheckedAsUnsigned) {
         if (*c.message) EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
         else EXPECT_EQ(printed, "") << c.index;
     }
+}
+
+TEST(Show, TheScenesATrackCanPickAreItsKeysAndTheValuesBetweenThem) {
+    constexpr uint32_t kShipCoastVolcanic = 1u << 0 | 1u << 6 | 1u << 3;
+    const struct {
+        const char* what;
+        std::vector<TrackKey> keys;
+        uint32_t scenes;
+    } cases[] = {
+        {"no keys: the value 0", {}, 1u << 0},
+        {"steps pick their values only", {{0, 6, kKeyStep}, {8, 0, kKeyStep}, {16, 3.9f, kKeyStep}}, kShipCoastVolcanic},
+        {"a ramp down passes every index between", {{0, 6, kKeyLinear}, {8, 2, kKeyStep}}, 0b1111100},
+        {"a smooth key's way up too", {{0, 1.5f, kKeySmooth}, {8, 4, kKeyStep}}, 0b11110},
+        {"the last key's type leads nowhere", {{0, 7, kKeyStep}, {8, 5, kKeyLinear}}, 1u << 7 | 1u << 5},
+        {"truncation toward zero: -0.5 is scene 0", {{0, -0.5f, kKeyStep}}, 1u << 0},
+        {"out of the table: nothing", {{0, -1, kKeyStep}, {8, 8, kKeyStep}}, 0},
+        {"a ramp out of the table keeps what lies inside", {{0, 6.5f, kKeyLinear}, {8, 12, kKeyStep}}, 1u << 6 | 1u << 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scenesOfTrack(c.keys.data(), int32_t(c.keys.size())), c.scenes) << c.what;
 }
 
 TEST(Show, ShowDeltaIsClampedToATenthOfASecond) {
