@@ -14,6 +14,7 @@ namespace {
 
 bool g_adaptive = false;
 AdaptiveSize g_size;
+ShowSettings g_settings;  // as startFrameSize was given them
 constexpr int kAspectWidth = 16, kAspectHeight = 9;  // the show's picture
 
 void changeRenderSize(int width, int height, const char* why) {
@@ -46,6 +47,7 @@ void firstRenderSize(const ShowSettings& settings, int* width, int* height) {
 }
 
 void startFrameSize(const ShowSettings& settings) {
+    g_settings = settings;
     g_adaptive = settings.render == kRenderAuto;
     if (!g_adaptive) {
         int width = 0, height = 0;
@@ -67,4 +69,17 @@ void frameSizeDrawn(double seconds) {
     const int before = g_size.rows;
     const int rows = adaptRenderRows(&g_size, seconds);
     if (rows != before) changeRenderSize(sizeOfRows(rows, kAspectWidth, kAspectHeight), rows, rows < before ? "too slow" : "fast enough");
+}
+
+void frameSizeWindowResized() {
+    int width = 0, height = 0;
+    if (g_adaptive) {
+        // The controller starts again within the new bounds, at the rows it had.
+        g_size = startAdaptiveSize(autoSizeSettings(g_settings, windowPicture()), g_size.rows);
+        width = sizeOfRows(g_size.rows, kAspectWidth, kAspectHeight);
+        height = g_size.rows;
+    } else {
+        firstRenderSize(g_settings, &width, &height);
+    }
+    if (width != renderWidth || height != renderHeight) changeRenderSize(width, height, "window resized");
 }

@@ -14,6 +14,10 @@
 //   frameSizeDrawn(seconds)  the frame just shown took `seconds` (the time between two
 //                     frames, as the viewer sees it): auto may choose another size, made
 //                     at once (setRenderSize) and printed; nothing for a fixed size.
+//   frameSizeWindowResized()  the window has another size now (after startFrameSize): a
+//                     scale stays that share of the new picture; auto keeps its rows within
+//                     the new bounds (from the new picture's size). A render size that
+//                     changes is made at once and printed ("window resized").
 // Not for the capture, which draws at exactly the size it is told.
 #pragma once
 #include "host/show_settings.h"
@@ -21,3 +25,4 @@
 void firstRenderSize(const ShowSettings& settings, int* width, int* height);
 void startFrameSize(const ShowSettings& settings);
 void frameSizeDrawn(double seconds);
+void frameSizeWindowResized();

@@ -3,6 +3,7 @@
 #include "gpu/window.h"
 #include "host/frame_size.h"
 #include "music/song_player.h"
+#include "passes/wires.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "resources/embedded.h"
@@ -37,6 +38,14 @@ void pumpMessages() {
     bool quit = false;
     plat_pump(&quit, g_keyPressed);
     if (quit) g_running = false;
+}
+
+// The window may have been resized by the pump: the final pass fits the picture into the
+// window's size of this frame, and the render size follows the new picture.
+void followWindowSize() {
+    const int width = windowWidth, height = windowHeight;
+    updateWindowSize();
+    if (g_frameSize && (windowWidth != width || windowHeight != height)) frameSizeWindowResized();
 }
 
 }  // namespace
@@ -87,12 +96,22 @@ void startUpHost(const HostSetup& setup) {
     glCullFace(GL_BACK);  // culling itself stays off; this only sets the mode
     glEnable(GL_DEPTH_TEST);
 
-    renderSong();
+    // The song is stretched on a thread of its own while the scenes are built and warmed.
+    startSongRender();
     initSync();
     int width = setup.width, height = setup.height;
     if (setup.frameSize) firstRenderSize(*setup.frameSize, &width, &height);
-    initShow(width, height);
+    settleWiresInBackground();  // the wires settle on threads while the other scenes are built
+    // The show plays its own tracks from the start: a scene its scene_idx track never
+    // picks is not built (unless a frame picks it after all). The director and the capture
+    // pick any scene.
+    uint32_t scenes = kAllScenes;
+    if (!setup.virtualClock)
+        if (const SyncTrack* track = getTrack(syncDevice(), "scene_idx")) scenes = scenesOfTrack(track->keys, track->keyCount);
+    initShow(width, height, scenes);
     warmUpScenes();
+    finishWireSettling();
+    finishSongRender();
     if (setup.frameSize) {
         startFrameSize(*setup.frameSize);
         g_lastPresent = plat_counter();
@@ -105,6 +124,7 @@ void renderFrame() {
     const double realTime = elapsedSeconds();
     if (realTime > kShowLengthSeconds) g_running = false;
     pumpMessages();
+    followWindowSize();
     updateSyncVariables(musicSeconds());
     renderScene(float(realTime));
     if (keyPressed(kVirtualKeyEscape)) g_running = false;

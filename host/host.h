@@ -17,8 +17,10 @@
 //                         show itself asks for 1280 x 720 full screen (kShowWidth,
 //                         kShowHeight, kFullScreen), which takes the desktop at its size.
 //   renderFrame()         one frame without presenting it: reads the two clocks once, end
-//                         check, message pump, sync update (music clock), scene and post
-//                         chain (real time).
+//                         check, message pump, the window's size (a resized window: the
+//                         picture is fitted into its new size, and with `frameSize` the
+//                         render size follows it), sync update (music clock), scene and
+//                         post chain (real time).
 //   presentFrame()        shows the frame rendered (buffer swap).
 //   hostRunning()         true until the show's end (kShowLengthSeconds of real time),
 //                         Escape or the window's close was seen by a frame.
