@@ -10,7 +10,9 @@
 //   plat_open_window(w, h, fullScreen, title)  opens the show window with a double-
 //       buffered RGBA8 / depth-24 surface and a GL context requested as 4.2
 //       compatibility profile. Returns false (with plat_last_error()) when no window
-//       or no context could be made; the caller decides what is fatal.
+//       or no context could be made; the caller decides what is fatal. A window that is
+//       not full screen can be resized by the user where the platform's window system
+//       lets it (SDL); the Windows window keeps the fixed captioned style.
 //   plat_request_debug_context(on)  whether the next plat_open_window asks for a debug
 //                               context (the driver then reports errors as it meets them).
 //   plat_request_headless(on)   whether the next plat_open_window draws off screen: the

@@ -156,6 +156,8 @@ bool plat_open_window(int width, int height, bool fullScreen, const char* title)
         height = desktop.h;
     } else if (fullScreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    } else {
+        flags |= SDL_WINDOW_RESIZABLE;  // the picture follows the window's size (host.h)
     }
     g_window.window = SDL_CreateWindow(title, x, y, width, height, flags);
     if (!g_window.window) {
