@@ -18,7 +18,8 @@ wanted, e.g. an Xvfb of 1280 x 720). The phases are cut at lines the show prints
   first frame to the first frame's buffer swap (the rest: the warm-up when no line cuts
               it, playback start, the first frame)
 --cold runs with MESA_SHADER_CACHE_DISABLE=true (every shader compiled again). Extra
-VAR=VALUE arguments go into the show's environment. The show is ended with Escape.
+VAR=VALUE arguments go into the show's environment. The show is ended with SIGTERM (its
+quit request) once its first frame is seen.
 
 usage: show_start_up.py SHOW [VAR=VALUE ...] [--runs N] [--cold]
 """
@@ -59,7 +60,7 @@ def one_run(show, env):
             first_frame = time.monotonic() - started
             break
         time.sleep(0.01)
-    subprocess.run(["xdotool", "search", "--pid", str(process.pid), "key", "Escape"], capture_output=True)
+    process.terminate()
     try:
         process.wait(timeout=60)
     except subprocess.TimeoutExpired:
