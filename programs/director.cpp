@@ -383,7 +383,7 @@ void flyFreeCamera(double seconds) {
 // K: the free view as a camera key at the play head's row (programs/director_camera.h
 // says which table key): the camera table and the five camera tracks, in memory and in
 // their texts, and to an editor that takes keys.
-void writeCameraKey() {
+void writeFreeView() {
     if (!g_free.on) {
         printMessage("camera key not written: free the camera first (C)");
         return;
@@ -392,26 +392,13 @@ void writeCameraKey() {
     uint8_t ownKeys[kCameraKeyCount] = {};
     for (const Scene* scene : sceneTable)
         if (scene->ownCameraKey >= 0 && scene->ownCameraKey < kCameraKeyCount) ownKeys[scene->ownCameraKey] = 1;
-    const int key = chooseCameraKey(findTrack("cam_idx"), row, ownKeys);
-    if (key < 0) {
-        printMessage("camera key not written: all %d keys are taken (by cam_idx keys or a scene's own view); "
-                     "free one in the cam_idx track first", kCameraKeyCount);
-        return;
-    }
-    const CameraKey previous = cameraKeys[key];
-    cameraKeys[key] = freeViewKey(g_free.view);
-    const std::string cameraText = cameraTextPath(g_resources);
-    std::string why;
-    if (!saveCameraText(cameraText, &g_ownTexts, &why)) {
-        cameraKeys[key] = previous;
-        printMessage("camera key not written: %s: %s", cameraText.c_str(), why.c_str());
-        return;
-    }
     SyncDevice* device = syncDevice();
-    const std::vector<int32_t> tracks = setCameraKeyTracks(device, key, row, g_free.view.fov);
-    std::vector<uint8_t> which(size_t(device->trackCount));
-    for (const int32_t track : tracks) which[size_t(track)] = 1;
-    const SaveReport report = saveTrackTexts(device, g_resources + "/tracks", which.data(), &g_ownTexts);
+    const CameraKeyWrite write = writeCameraKey(device, g_resources, row, g_free.view, ownKeys, &g_ownTexts);
+    if (write.key < 0) {
+        printMessage("camera key not written: %s", write.why.c_str());
+        return;
+    }
+    const int key = write.key;
     const CameraKey& k = cameraKeys[key];
     printMessage("camera key %d written at row %d: eye %s %s %s, target %s %s %s, up %s %s %s, fov %s; "
                  "cam_idx %d, cam_xoff/yoff/zoff 0, cam_fov step keys set (%d track texts written%s)",
@@ -419,11 +406,11 @@ void writeCameraKey() {
                  formatTrackValue(k.position.z).c_str(), formatTrackValue(k.target.x).c_str(),
                  formatTrackValue(k.target.y).c_str(), formatTrackValue(k.target.z).c_str(),
                  formatTrackValue(k.up.x).c_str(), formatTrackValue(k.up.y).c_str(), formatTrackValue(k.up.z).c_str(),
-                 formatTrackValue(g_free.view.fov).c_str(), key, report.written,
-                 report.skipped.empty() ? "" : ", some skipped: see above");
+                 formatTrackValue(g_free.view.fov).c_str(), key, write.report.written,
+                 write.report.skipped.empty() ? "" : ", some skipped: see above");
     if (!editorConnected(&g_link)) return;
-    bool sent = !tracks.empty();
-    for (const int32_t track : tracks) {
+    bool sent = !write.tracks.empty();
+    for (const int32_t track : write.tracks) {
         const SyncTrack* t = device->tracks[track];
         for (int32_t i = 0; i < t->keyCount; ++i)
             if (t->keys[i].row == row) sent = tellEditorKey(&g_link, track, t->keys[i]) && sent;
@@ -440,7 +427,7 @@ void handleCameraKeys(double seconds) {
     if (keyPressed(kKeyFreeCamera)) toggleFreeCamera();
     if (!g_free.on) return;
     flyFreeCamera(seconds);
-    if (keyPressed(kKeyWriteCamera)) writeCameraKey();
+    if (keyPressed(kKeyWriteCamera)) writeFreeView();
     g_free.shown = freeViewKey(g_free.view);
     overrideCamera(FrameCamera{&g_free.shown, Vec3(0.0f)});
     overrideFov(g_free.view.fov);

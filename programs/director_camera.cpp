@@ -1,5 +1,6 @@
 #include "programs/director_camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -38,9 +39,11 @@ FreeView freeViewOf(const CameraKey& key, const Vec3& offset, float fov) {
 void moveFreeView(FreeView* view, const FreeMotion& motion) {
     const Vec3 up = unit(view->up);
     Vec3 forward = unit(rotate(view->forward, up, -motion.yaw));
+    // The pitch, as a change of the angle above the horizon, stops short of the poles.
     const Vec3 side = unit(cross(forward, up));
-    const Vec3 pitched = unit(rotate(forward, side, motion.pitch));
-    if (std::acos(std::fmin(1.0f, std::fabs(dot(pitched, up)))) > kMinPoleAngle) forward = pitched;
+    const float limit = float(M_PI / 2) - kMinPoleAngle;
+    const float elevation = std::asin(std::clamp(dot(forward, up), -1.0f, 1.0f));
+    forward = unit(rotate(forward, side, std::clamp(elevation + motion.pitch, -limit, limit) - elevation));
     view->up = rotate(view->up, forward, motion.roll);
     view->forward = forward;
     const CameraBasis basis = cameraBasis(view->eye, view->eye + forward, view->up);
@@ -76,4 +79,28 @@ std::vector<int32_t> setCameraKeyTracks(SyncDevice* device, int key, int32_t row
     for (size_t i = 0; i < tracks.size(); ++i)
         if (!setTrackKey(device->tracks[tracks[i]], TrackKey{row, values[i], kKeyStep})) return {};
     return tracks;
+}
+
+CameraKeyWrite writeCameraKey(SyncDevice* device, const std::string& resources, int32_t row, const FreeView& view,
+                              const uint8_t ownKeys[kCameraKeyCount], OwnTexts* own) {
+    CameraKeyWrite write{chooseCameraKey(getTrack(device, "cam_idx"), row, ownKeys), "", {}, {}};
+    if (write.key < 0) {
+        write.why = "all " + std::to_string(kCameraKeyCount) +
+                    " keys are taken (by cam_idx keys or a scene's own view): free one in the cam_idx track first";
+        return write;
+    }
+    const CameraKey previous = cameraKeys[write.key];
+    cameraKeys[write.key] = freeViewKey(view);
+    const std::string path = cameraTextPath(resources);
+    std::string why;
+    if (!saveCameraText(path, own, &why)) {
+        cameraKeys[write.key] = previous;
+        write = {-1, path + ": " + why, {}, {}};
+        return write;
+    }
+    write.tracks = setCameraKeyTracks(device, write.key, row, view.fov);
+    std::vector<uint8_t> which(size_t(device->trackCount));
+    for (const int32_t track : write.tracks) which[size_t(track)] = 1;
+    write.report = saveTrackTexts(device, resources + "/tracks", which.data(), own);
+    return write;
 }

@@ -24,11 +24,18 @@
 //       tracks in the device (to save, and to send to an editor); an empty list, with
 //       nothing changed, when a track is missing (and when memory runs out, with the
 //       tracks set before it changed).
+//   writeCameraKey(device, resources, row, view, ownKeys, &own)  all of K: the key
+//       chooseCameraKey gives takes freeViewKey(view) (in cameraKeys and in
+//       camera/keys.txt), then setCameraKeyTracks, and the five track texts are saved
+//       (saveTrackTexts). Nothing is changed when no key is free or the camera text cannot
+//       be read, parsed or written: `key` is -1 and `why` says why in one line.
 #pragma once
+#include "programs/director_files.h"
 #include "sync/track.h"
 #include "view/camera.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct FreeView {
@@ -43,6 +50,13 @@ struct FreeMotion {
     float roll;       // radians, positive rolls clockwise as seen from behind the eye
 };
 
+struct CameraKeyWrite {
+    int key;                      // the table key written; -1 when nothing was
+    std::string why;              // when nothing was written
+    std::vector<int32_t> tracks;  // the five camera tracks' indices in the device
+    SaveReport report;            // their texts
+};
+
 constexpr const char* kCameraKeyTracks[] = {"cam_idx", "cam_xoff", "cam_yoff", "cam_zoff", "cam_fov"};
 
 FreeView freeViewOf(const CameraKey& key, const Vec3& offset, float fov);
@@ -50,3 +64,5 @@ void moveFreeView(FreeView* view, const FreeMotion& motion);
 CameraKey freeViewKey(const FreeView& view);
 int chooseCameraKey(const SyncTrack* cameraIndex, int32_t row, const uint8_t ownKeys[kCameraKeyCount]);
 std::vector<int32_t> setCameraKeyTracks(SyncDevice* device, int key, int32_t row, float fov);
+CameraKeyWrite writeCameraKey(SyncDevice* device, const std::string& resources, int32_t row, const FreeView& view,
+                              const uint8_t ownKeys[kCameraKeyCount], OwnTexts* own);
