@@ -589,6 +589,7 @@ int main(int argc, char** argv) {
         presentFrame();
     } while (hostRunning());
     closeEditorLink(&g_link);
+    if (g_free.on) plat_grab_mouse(false);  // the cursor back before the window goes
     if (frameTimes.size() > 1) {
         std::sort(frameTimes.begin() + 1, frameTimes.end());  // the first frame waited for start-up
         std::fprintf(stderr, "director: %zu frames, median frame time %.1f ms\n", frameTimes.size() - 1,

@@ -123,7 +123,13 @@ TEST_F(CameraKeyTexts, AWrittenKeyChangesOnlyItsLineAndTheTracksRowAndReadsBackA
     ASSERT_TRUE(parseCameraText(text, "keys.txt", parsed, &error)) << error;
     EXPECT_EQ(std::memcmp(&parsed[0], &expected, sizeof expected), 0);
     EXPECT_EQ(std::memcmp(parsed, cameraKeys, sizeof parsed), 0);
-    EXPECT_EQ(written.count(dir + "/camera/keys.txt"), 1u);  // the director's own write: no news
+    // The director's own write is no news to its folder watch; another one is.
+    const std::string path = cameraTextPath(dir);
+    EXPECT_FALSE(changedCameraText(path, written, parsed));
+    writeText(path, shipped);
+    EXPECT_TRUE(changedCameraText(path, written, parsed));
+    EXPECT_EQ(std::memcmp(parsed, shippedCameraKeys, sizeof parsed), 0);
+    writeText(path, text);
 
     // The tracks: a step key on the row, between the text's own lines and comments.
     const float values[] = {0.0f, 0.0f, 0.0f, 0.0f, kView.fov};
