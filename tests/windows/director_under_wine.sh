@@ -5,7 +5,7 @@
 # and Remote Export writes exactly the changed key into its text (the text replaced whole
 # through the Win32 rename, nothing left beside); a text changed on disk for a track the
 # editor holds no keys for is seen by the folder watch and reloaded; the free camera (C,
-# the mouse, W) writes its view as a camera key (K) into camera/keys.txt and cam_idx.txt.
+# the mouse, W) writes its view as a camera key (K) into camera/keys.txt.
 # Usage: director_under_wine.sh vesmarika-director.exe   (needs DISPLAY)
 set -u
 director=$1
@@ -21,11 +21,11 @@ cp "$director" "$dir/"
 
 (cd "$dir" && "$wine" vesmarika-director.exe --export-editor show.xml) || { echo "FAIL: the export exited $?"; exit 1; }
 
-PYTHONPATH="$here/../end_to_end" python3 - "$wine" "$dir" <<'PY' || exit 1
+PYTHONPATH="$here/../end_to_end" python3 - "$wine" "$dir" "$here" <<'PY' || exit 1
 import difflib, os, subprocess, sys, time
 from scripted_editor import Document, LikeEditor, ScriptedEditor
 
-wine, dir = sys.argv[1], sys.argv[2]
+wine, dir, here = sys.argv[1], sys.argv[2], sys.argv[3]
 tracks = os.path.join(dir, "resources", "tracks")
 log_path = os.path.join(dir, "director.log")
 
@@ -78,11 +78,14 @@ xdotool("keydown", "w")
 editor.pump(0.5)
 xdotool("keyup", "w")
 xdotool("key", "k")
-wait_for("camera key 0 written at row", 30)
+# Paused on row 0, whose cam_idx key alone selects key 7: that key is updated.
+wait_for("camera key 7 written at row 0", 30)
 wait_for("re-export its document", 5)
-if "0  100 100 100" in open(os.path.join(dir, "resources", "camera", "keys.txt")).read():
-    fail("camera key 0 was not rewritten in camera/keys.txt")
-if " 0 step" not in open(os.path.join(tracks, "cam_idx.txt")).read(): fail("no cam_idx key 0 written")
+shipped = open(os.path.join(here, "..", "..", "resources", "camera", "keys.txt")).read().splitlines()
+written = open(os.path.join(dir, "resources", "camera", "keys.txt")).read().splitlines()
+changed = [(a, b) for a, b in zip(shipped, written) if a != b]
+if len(shipped) != len(written) or len(changed) != 1 or not changed[0][1].startswith("7  "):
+    fail("camera/keys.txt changed by %r" % changed)
 scripted.show.kill()
 scripted.show.wait()
 PY
