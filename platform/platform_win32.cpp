@@ -666,6 +666,10 @@ bool plat_audio_open(const char** error) {
         if (result == MMSYSERR_NOERROR) {
             g_audio.format = kind;
             g_audio.frameBytes = format.Format.nBlockAlign;
+            // winmm's player thread holds our headers and reads the caller's buffer until the
+            // device is closed: close it at exit, before the static objects that hold them go.
+            static const bool closedAtExit = atexit(closeAudioDevice) == 0;
+            (void)closedAtExit;
             return true;
         }
         g_audio.device = nullptr;
