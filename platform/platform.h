@@ -66,7 +66,8 @@
 // Audio: one IEEE-float stereo 44,100 Hz device playing one prepared buffer once.
 //   plat_audio_open(&error)     opens the device (paused); false with the system's reason.
 //   plat_audio_play(frames, n)  starts playing the caller's buffer; the buffer is not
-//                               copied and must stay alive and unchanged.
+//                               copied and must stay alive and unchanged until the device
+//                               closes (with the window, or at exit).
 //   plat_audio_position_samples(&samples)  frames played so far; false when unknown,
 //                               and from then on for good once the device has failed
 //                               (unplugged, a refused call), so the caller's clock can take over.

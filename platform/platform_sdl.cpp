@@ -90,6 +90,11 @@ void audioCallback(void*, Uint8* stream, int bytes) {
     g_audio.consumed.store(at + want, std::memory_order_release);
 }
 
+void closeAudioDevice() {
+    if (g_audio.device != 0) SDL_CloseAudioDevice(g_audio.device);
+    g_audio.device = 0;
+}
+
 // The window system to open a window on: X11 or Wayland; null for none.
 const char* windowSystem() {
     const char* x11 = std::getenv("DISPLAY");
@@ -328,6 +333,10 @@ bool plat_audio_open(const char** error) {
         if (error) *error = g_lastError.c_str();
         return false;
     }
+    // SDL's audio thread reads the caller's buffer until the device is closed: close it at
+    // exit, before the static objects that may hold that buffer go.
+    static const bool closedAtExit = atexit(closeAudioDevice) == 0;
+    (void)closedAtExit;
     return true;
 }
 

@@ -691,6 +691,7 @@ struct PlatAudio {
     int64_t frames = 0;
     int64_t start = 0;  // the buffer's frame the device's position counts from
     bool paused = false;
+    bool unwritten = false;  // sought while paused: nothing handed to the device until it plays
     bool failed = false;  // a call to the device failed: its position is not the music's
 };
 PlatAudio g_audio;
@@ -715,14 +716,19 @@ void unprepareHeaders() {
     g_audio.headers.clear();
 }
 
-// Hands the device the buffer from `frame` on, a second a header, played once (no loop
-// flags). waveOutReset takes back what it was playing and counts the position from 0
-// again, so the position of the buffer is `start` plus the device's.
-void playFrom(int64_t frame) {
+// Takes back what the device was playing and counts its position from 0 again:
+// the position of the buffer is `start` plus the device's.
+void resetTo(int64_t frame) {
     waveOutReset(g_audio.device);
     unprepareHeaders();
     g_audio.start = frame < 0 ? 0 : frame > g_audio.frames ? g_audio.frames : frame;
-    if (g_audio.paused) waveOutPause(g_audio.device);
+}
+
+// Hands the device the buffer from `frame` on, a second a header, played once (no loop
+// flags).
+void playFrom(int64_t frame) {
+    resetTo(frame);
+    g_audio.unwritten = false;
     for (int64_t at = g_audio.start; at < g_audio.frames; at += kHeaderFrames) {
         WAVEHDR header = {};
         const int64_t count = g_audio.frames - at < kHeaderFrames ? g_audio.frames - at : kHeaderFrames;
@@ -756,6 +762,10 @@ bool plat_audio_open(const char** error) {
         if (result == MMSYSERR_NOERROR) {
             g_audio.format = kind;
             g_audio.frameBytes = format.Format.nBlockAlign;
+            // winmm's player thread holds our headers and reads the caller's buffer until the
+            // device is closed: close it at exit, before the static objects that hold them go.
+            static const bool closedAtExit = atexit(closeAudioDevice) == 0;
+            (void)closedAtExit;
             return true;
         }
         g_audio.device = nullptr;
@@ -786,15 +796,24 @@ void plat_audio_play(const float* interleavedStereo, int64_t frames) {
 
 void plat_audio_seek(int64_t frame) {
     if (!g_audio.device || !g_audio.data || g_audio.failed) return;
-    playFrom(frame);
+    // A paused device is handed nothing: winmm counts what it passes on to the sound server
+    // as played, paused or not, so the held position would creep on.
+    if (g_audio.paused) {
+        resetTo(frame);
+        g_audio.unwritten = true;
+    } else {
+        playFrom(frame);
+    }
 }
 
 void plat_audio_pause(bool paused) {
     if (!g_audio.device || paused == g_audio.paused || g_audio.failed) return;
     // A paused device keeps its position; playing goes on from there.
+    g_audio.paused = paused;
+    if (!paused && g_audio.unwritten) playFrom(g_audio.start);
+    if (g_audio.failed) return;
     const MMRESULT result = paused ? waveOutPause(g_audio.device) : waveOutRestart(g_audio.device);
     if (result != MMSYSERR_NOERROR) audioFailed(paused ? "waveOutPause" : "waveOutRestart", result);
-    g_audio.paused = paused;
 }
 
 bool plat_audio_position_samples(int64_t* samples) {

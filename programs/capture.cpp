@@ -180,6 +180,24 @@ void parseSize(const char* text, Options* options) {
     if (!parseWindowSize(text, &options->width, &options->height)) usageError(kWindowSizeProblem, text);
 }
 
+// The options that take no value.
+struct FlagOption {
+    const char* name;
+    bool Options::*set;
+};
+constexpr FlagOption kFlagOptions[] = {
+    {"--timings", &Options::timings},
+    {"--gl-debug", &Options::glDebug},
+    {"--headless", &Options::headless},
+    {"--host-report", &Options::hostReport},
+};
+
+const FlagOption* findFlag(const char* option) {
+    for (const FlagOption& flag : kFlagOptions)
+        if (!std::strcmp(option, flag.name)) return &flag;
+    return nullptr;
+}
+
 Options parseArguments(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -188,20 +206,8 @@ Options parseArguments(int argc, char** argv) {
             std::printf("%s\n\n%s", kUsage, kHelp);
             std::exit(0);
         }
-        if (!std::strcmp(option, "--timings")) {
-            o.timings = true;
-            continue;
-        }
-        if (!std::strcmp(option, "--gl-debug")) {
-            o.glDebug = true;
-            continue;
-        }
-        if (!std::strcmp(option, "--headless")) {
-            o.headless = true;
-            continue;
-        }
-        if (!std::strcmp(option, "--host-report")) {
-            o.hostReport = true;
+        if (const FlagOption* flag = findFlag(option)) {
+            o.*(flag->set) = true;
             continue;
         }
         if (i + 1 >= argc) usageError("unknown option or missing value: ", option);
