@@ -98,7 +98,6 @@ enum VirtualKey {
     kKeyHome = 36,
     kKeyLeft = 37,
     kKeyRight = 39,
-    kKeyControl = 17,
     kKeyLoop = 'L',
     kKeyFreeCamera = 'C',
     kKeyWriteCamera = 'K',
