@@ -33,6 +33,16 @@
 //                               key-down (Windows virtual-key numbering, Escape = 27),
 //                               and keys[16] (VK_SHIFT) too when Shift was held for it;
 //                               quit = true on window close / quit request.
+//   plat_key_held(vk)           whether key vk (numbered as plat_pump reports it; 16 Shift,
+//                               17 Ctrl) is down as the latest plat_pump left it; a window
+//                               that loses the focus lets go of every key.
+//   plat_mouse_motion(&dx, &dy, &wheel)  what the latest plat_pump drained of the mouse:
+//                               its motion in pixels (right and down positive) while it is
+//                               grabbed, else 0, and the wheel's notches (away from the
+//                               user positive).
+//   plat_grab_mouse(on)         grabs the mouse for looking around: the cursor hidden and
+//                               held in the window, its motion reported relative, without
+//                               stopping at the screen's edge; off gives the cursor back.
 //   plat_show_cursor(on), plat_swap(), plat_close_window() (releases context first,
 //                               then the window: the system_cleanup order).
 //   plat_window_size(&w, &h)    the drawable size of the open window as it is, which may
@@ -58,7 +68,8 @@
 // Audio: one IEEE-float stereo 44,100 Hz device playing one prepared buffer once.
 //   plat_audio_open(&error)     opens the device (paused); false with the system's reason.
 //   plat_audio_play(frames, n)  starts playing the caller's buffer; the buffer is not
-//                               copied and must stay alive and unchanged.
+//                               copied and must stay alive and unchanged until the device
+//                               closes (with the window, or at exit).
 //   plat_audio_position_samples(&samples)  frames played so far; false when unknown,
 //                               and from then on for good once the device has failed
 //                               (unplugged, a refused call), so the caller's clock can take over.
@@ -115,6 +126,9 @@ const char* plat_last_error();
 void* plat_gl_proc(const char* name);
 void* plat_gl_library_proc(const char* name);
 void plat_pump(bool* quit, uint8_t keys[256]);
+bool plat_key_held(int virtualKey);
+void plat_mouse_motion(int* dx, int* dy, int* wheel);
+void plat_grab_mouse(bool on);
 void plat_show_cursor(bool visible);
 void plat_swap();
 void plat_close_window();

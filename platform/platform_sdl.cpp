@@ -41,6 +41,13 @@ PlatAudio g_audio;
 constexpr int kSampleRate = 44100;
 constexpr int kVirtualKeyShift = 16;
 
+// The input plat_pump keeps besides the key-downs it hands over.
+uint8_t g_held[256];  // keys down now
+struct MouseMotion {
+    int dx, dy, wheel;
+};
+MouseMotion g_mouse;  // what the latest pump drained
+
 // SDL keycodes to Windows virtual-key codes, for the keys a demo viewer may press.
 int virtualKeyOf(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
@@ -60,6 +67,12 @@ int virtualKeyOf(SDL_Keycode key) {
         case SDLK_PAGEDOWN: return 34;
         case SDLK_END: return 35;
         case SDLK_HOME: return 36;
+        case SDLK_LSHIFT: case SDLK_RSHIFT: return 16;
+        case SDLK_LCTRL: case SDLK_RCTRL: return 17;
+        case SDLK_EQUALS: return 0xBB;        // VK_OEM_PLUS, the key of '=' and '+'
+        case SDLK_MINUS: return 0xBD;         // VK_OEM_MINUS
+        case SDLK_LEFTBRACKET: return 0xDB;   // VK_OEM_4
+        case SDLK_RIGHTBRACKET: return 0xDD;  // VK_OEM_6
         default: return -1;
     }
 }
@@ -75,6 +88,11 @@ void audioCallback(void*, Uint8* stream, int bytes) {
     g_audio.callbackFrames = want;
     g_audio.consumedAt.store(int64_t(SDL_GetPerformanceCounter()), std::memory_order_relaxed);
     g_audio.consumed.store(at + want, std::memory_order_release);
+}
+
+void closeAudioDevice() {
+    if (g_audio.device != 0) SDL_CloseAudioDevice(g_audio.device);
+    g_audio.device = 0;
 }
 
 // The window system to open a window on: X11 or Wayland; null for none.
@@ -197,6 +215,7 @@ void* plat_gl_library_proc(const char* name) {
 }
 
 void plat_pump(bool* quit, uint8_t keys[256]) {
+    g_mouse = {};
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
@@ -210,11 +229,31 @@ void plat_pump(bool* quit, uint8_t keys[256]) {
             *quit = true;  // Alt+F4 closes the window, as the window system does on Windows
         } else if (event.type == SDL_KEYDOWN) {
             const int vk = virtualKeyOf(event.key.keysym.sym);
-            if (vk >= 0 && vk < 256) keys[vk] = 1;
+            if (vk >= 0 && vk < 256) keys[vk] = g_held[vk] = 1;
             if (vk >= 0 && (event.key.keysym.mod & KMOD_SHIFT)) keys[kVirtualKeyShift] = 1;
+        } else if (event.type == SDL_KEYUP) {
+            const int vk = virtualKeyOf(event.key.keysym.sym);
+            if (vk >= 0 && vk < 256) g_held[vk] = 0;
+        } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            std::memset(g_held, 0, sizeof g_held);
+        } else if (event.type == SDL_MOUSEMOTION && SDL_GetRelativeMouseMode()) {
+            g_mouse.dx += event.motion.xrel;
+            g_mouse.dy += event.motion.yrel;
+        } else if (event.type == SDL_MOUSEWHEEL) {
+            g_mouse.wheel += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         }
     }
 }
+
+bool plat_key_held(int virtualKey) { return g_held[virtualKey & 0xFF] != 0; }
+
+void plat_mouse_motion(int* dx, int* dy, int* wheel) {
+    *dx = g_mouse.dx;
+    *dy = g_mouse.dy;
+    *wheel = g_mouse.wheel;
+}
+
+void plat_grab_mouse(bool on) { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
 
 void plat_show_cursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
@@ -296,6 +335,10 @@ bool plat_audio_open(const char** error) {
         if (error) *error = g_lastError.c_str();
         return false;
     }
+    // SDL's audio thread reads the caller's buffer until the device is closed: close it at
+    // exit, before the static objects that may hold that buffer go.
+    static const bool closedAtExit = atexit(closeAudioDevice) == 0;
+    (void)closedAtExit;
     return true;
 }
 

@@ -38,6 +38,7 @@ constexpr const char* kClassName = "klassy klass";
 constexpr int kSampleRate = 44100;
 constexpr UINT kDestroyMessage = WM_APP + 1;  // to the window thread: destroy the window
 constexpr UINT kCursorMessage = WM_APP + 2;   // to the window thread: ShowCursor(wParam)
+constexpr UINT kGrabMessage = WM_APP + 3;     // to the window thread: grab the mouse (wParam 1) or not
 
 struct PlatWindow {
     HWND window = nullptr;
@@ -57,10 +58,16 @@ std::string g_lastError;
 struct WindowInput {
     CRITICAL_SECTION lock;
     uint8_t keys[256];       // key-downs since the last plat_pump
+    uint8_t held[256];       // keys down now
+    int dx = 0, dy = 0;      // raw mouse motion since the last plat_pump, while grabbed
+    int wheelDelta = 0;      // wheel rotation since the last plat_pump, in WHEEL_DELTA units / 120
+    bool grabbed = false;    // the window thread holds the mouse (raw input on, cursor clipped)
     bool quit = false;       // the window was asked to close
     bool framesRunning = false;  // plat_pump has run: start-up is over
 };
 WindowInput g_input;
+uint8_t g_held[256];  // the keys held as the latest plat_pump found them
+int g_mouseDx = 0, g_mouseDy = 0, g_mouseWheel = 0;  // what the latest plat_pump drained
 
 // The display mode the show switched to, put back while the show is not in front.
 struct DisplayMode {
@@ -191,10 +198,70 @@ void noteInput(int key, bool shift, bool close) {
     if (startingUp && (close || key == VK_ESCAPE)) endDuringStartUp();
 }
 
+// Keys held and the mouse, for plat_key_held and plat_mouse_motion.
+void noteHeld(int key, bool down) {
+    EnterCriticalSection(&g_input.lock);
+    g_input.held[key & 0xFF] = down ? 1 : 0;
+    LeaveCriticalSection(&g_input.lock);
+}
+
+void noteMouse(int dx, int dy, int wheelDelta) {
+    EnterCriticalSection(&g_input.lock);
+    g_input.dx += dx;
+    g_input.dy += dy;
+    g_input.wheelDelta += wheelDelta;
+    LeaveCriticalSection(&g_input.lock);
+}
+
+// The relative motion of a raw mouse report (a tablet's absolute reports are left out).
+void readRawMouse(HRAWINPUT handle) {
+    RAWINPUT input;
+    UINT size = sizeof input;
+    if (GetRawInputData(handle, RID_INPUT, &input, &size, sizeof(RAWINPUTHEADER)) == UINT(-1)) return;
+    if (input.header.dwType != RIM_TYPEMOUSE || (input.data.mouse.usFlags & MOUSE_MOVE_ABSOLUTE)) return;
+    noteMouse(int(input.data.mouse.lLastX), int(input.data.mouse.lLastY), 0);
+}
+
+// Keeps the cursor inside the window's client area while grabbed (Windows lets go of the
+// clip when another window comes in front).
+void clipCursorToWindow(HWND window) {
+    RECT client = {};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    ClipCursor(&client);
+}
+
+// On the window thread: raw mouse input to the window, the cursor hidden and clipped; or
+// all of that undone.
+void grabMouse(HWND window, bool on) {
+    if (on == g_input.grabbed) return;
+    g_input.grabbed = on;
+    RAWINPUTDEVICE mouse = {0x01, 0x02, on ? 0u : DWORD(RIDEV_REMOVE), on ? window : nullptr};  // generic desktop, mouse
+    RegisterRawInputDevices(&mouse, 1, sizeof mouse);
+    ShowCursor(on ? FALSE : TRUE);
+    if (on) clipCursorToWindow(window);
+    else ClipCursor(nullptr);
+}
+
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_KEYDOWN:
+            noteHeld(int(wParam & 0xFF), true);
             noteInput(int(wParam & 0xFF), GetKeyState(VK_SHIFT) < 0, false);
+            return 0;
+        case WM_KEYUP:
+            noteHeld(int(wParam & 0xFF), false);
+            return 0;
+        case WM_KILLFOCUS:  // the key-ups go to another window: let go of every key
+            EnterCriticalSection(&g_input.lock);
+            std::memset(g_input.held, 0, sizeof g_input.held);
+            LeaveCriticalSection(&g_input.lock);
+            break;
+        case WM_INPUT:
+            readRawMouse(reinterpret_cast<HRAWINPUT>(lParam));
+            break;  // DefWindowProc cleans up after the report
+        case WM_MOUSEWHEEL:
+            noteMouse(0, 0, GET_WHEEL_DELTA_WPARAM(wParam));
             return 0;
         case WM_CLOSE:  // the close box, Alt+F4: the main thread ends the show at its next pump
             noteInput(-1, false, true);
@@ -210,6 +277,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         case WM_ACTIVATEAPP:
             followActivation(window, wParam != FALSE);
+            if (wParam && g_input.grabbed) clipCursorToWindow(window);
             return 0;
         case WM_SYSCOMMAND:
             // Neither the screen saver nor the monitor's power saving while the show plays.
@@ -220,6 +288,9 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         case kCursorMessage:
             ShowCursor(wParam ? TRUE : FALSE);
+            return 0;
+        case kGrabMessage:
+            grabMouse(window, wParam != 0);
             return 0;
         default:
             break;
@@ -480,7 +551,26 @@ void plat_pump(bool* quit, uint8_t keys[256]) {
         g_input.keys[key] = 0;
     }
     if (g_input.quit) *quit = true;
+    std::memcpy(g_held, g_input.held, sizeof g_held);
+    g_mouseDx = g_input.dx;
+    g_mouseDy = g_input.dy;
+    g_mouseWheel = g_input.wheelDelta / WHEEL_DELTA;  // whole notches; the rest waits for the next pump
+    g_input.dx = g_input.dy = 0;
+    g_input.wheelDelta -= g_mouseWheel * WHEEL_DELTA;
     LeaveCriticalSection(&g_input.lock);
+}
+
+bool plat_key_held(int virtualKey) { return g_held[virtualKey & 0xFF] != 0; }
+
+void plat_mouse_motion(int* dx, int* dy, int* wheel) {
+    *dx = g_mouseDx;
+    *dy = g_mouseDy;
+    *wheel = g_mouseWheel;
+}
+
+void plat_grab_mouse(bool on) {
+    // Raw input, the cursor's display count and the clip belong to the window's thread.
+    if (g_window.window) PostMessageA(g_window.window, kGrabMessage, on ? 1 : 0, 0);
 }
 
 void plat_show_cursor(bool visible) {
@@ -601,6 +691,7 @@ struct PlatAudio {
     int64_t frames = 0;
     int64_t start = 0;  // the buffer's frame the device's position counts from
     bool paused = false;
+    bool unwritten = false;  // sought while paused: nothing handed to the device until it plays
     bool failed = false;  // a call to the device failed: its position is not the music's
 };
 PlatAudio g_audio;
@@ -625,14 +716,19 @@ void unprepareHeaders() {
     g_audio.headers.clear();
 }
 
-// Hands the device the buffer from `frame` on, a second a header, played once (no loop
-// flags). waveOutReset takes back what it was playing and counts the position from 0
-// again, so the position of the buffer is `start` plus the device's.
-void playFrom(int64_t frame) {
+// Takes back what the device was playing and counts its position from 0 again:
+// the position of the buffer is `start` plus the device's.
+void resetTo(int64_t frame) {
     waveOutReset(g_audio.device);
     unprepareHeaders();
     g_audio.start = frame < 0 ? 0 : frame > g_audio.frames ? g_audio.frames : frame;
-    if (g_audio.paused) waveOutPause(g_audio.device);
+}
+
+// Hands the device the buffer from `frame` on, a second a header, played once (no loop
+// flags).
+void playFrom(int64_t frame) {
+    resetTo(frame);
+    g_audio.unwritten = false;
     for (int64_t at = g_audio.start; at < g_audio.frames; at += kHeaderFrames) {
         WAVEHDR header = {};
         const int64_t count = g_audio.frames - at < kHeaderFrames ? g_audio.frames - at : kHeaderFrames;
@@ -666,6 +762,10 @@ bool plat_audio_open(const char** error) {
         if (result == MMSYSERR_NOERROR) {
             g_audio.format = kind;
             g_audio.frameBytes = format.Format.nBlockAlign;
+            // winmm's player thread holds our headers and reads the caller's buffer until the
+            // device is closed: close it at exit, before the static objects that hold them go.
+            static const bool closedAtExit = atexit(closeAudioDevice) == 0;
+            (void)closedAtExit;
             return true;
         }
         g_audio.device = nullptr;
@@ -696,15 +796,24 @@ void plat_audio_play(const float* interleavedStereo, int64_t frames) {
 
 void plat_audio_seek(int64_t frame) {
     if (!g_audio.device || !g_audio.data || g_audio.failed) return;
-    playFrom(frame);
+    // A paused device is handed nothing: winmm counts what it passes on to the sound server
+    // as played, paused or not, so the held position would creep on.
+    if (g_audio.paused) {
+        resetTo(frame);
+        g_audio.unwritten = true;
+    } else {
+        playFrom(frame);
+    }
 }
 
 void plat_audio_pause(bool paused) {
     if (!g_audio.device || paused == g_audio.paused || g_audio.failed) return;
     // A paused device keeps its position; playing goes on from there.
+    g_audio.paused = paused;
+    if (!paused && g_audio.unwritten) playFrom(g_audio.start);
+    if (g_audio.failed) return;
     const MMRESULT result = paused ? waveOutPause(g_audio.device) : waveOutRestart(g_audio.device);
     if (result != MMSYSERR_NOERROR) audioFailed(paused ? "waveOutPause" : "waveOutRestart", result);
-    g_audio.paused = paused;
 }
 
 bool plat_audio_position_samples(int64_t* samples) {

@@ -19,6 +19,8 @@
 #include "runtime/console.h"
 #include "scenes/show.h"
 #include "scenes/simulation_history.h"
+#include "sync/sync.h"
+#include "programs/director_files.h"
 #include "programs/frame_writer.h"
 #include "programs/host_report.h"
 #include "programs/window_size_option.h"
@@ -44,7 +46,7 @@ const char* const kUsage =
     "usage: vesmarika-capture [--size WxH] (--time T [--time T ...] | --from A --to B) [--fps N] [--supersample N]\n"
     "                         [--scene N] [--camera K] [--timings] [--out PATH] [--mp4 PATH] [--wav PATH]\n"
     "                         [--crf Q | --video-bitrate RATE] [--preset NAME] [--audio-bitrate RATE] [--gl-debug]\n"
-    "                         [--headless]\n"
+    "                         [--headless] [--resources DIR]\n"
     "       vesmarika-capture --host-report [--headless]";
 
 const char* const kHelp =
@@ -72,6 +74,11 @@ const char* const kHelp =
     "                 whatever the camera tracks or the scene's own camera say; repeat for\n"
     "                 more keys: each time is then captured once through each key, in order\n"
     "                 (with --scene, for choosing the keys that frame a scene)\n"
+    "  --resources DIR  the track texts (DIR/tracks/NAME.txt) and the camera table\n"
+    "                 (DIR/camera/keys.txt) of a resources folder in place of the ones built\n"
+    "                 in, e.g. what the director wrote, without a rebuild; a text missing\n"
+    "                 keeps the built keys, one that does not parse is reported and keeps\n"
+    "                 them too\n"
     "  --timings      after each frame print \"timing: history H ms, scene S ms, post P ms\"\n"
     "                 (the steps of the history before the frame, the GL work of the scene\n"
     "                 and of the post chain, each waited for), and the medians of the scene\n"
@@ -128,6 +135,7 @@ struct Options {
     bool glDebug = false;
     bool headless = false;
     bool hostReport = false;
+    const char* resources = nullptr;  // --resources: the texts to read over the built ones
 };
 
 [[noreturn]] void usageError(const char* problem, const char* argument = "") {
@@ -172,6 +180,24 @@ void parseSize(const char* text, Options* options) {
     if (!parseWindowSize(text, &options->width, &options->height)) usageError(kWindowSizeProblem, text);
 }
 
+// The options that take no value.
+struct FlagOption {
+    const char* name;
+    bool Options::*set;
+};
+constexpr FlagOption kFlagOptions[] = {
+    {"--timings", &Options::timings},
+    {"--gl-debug", &Options::glDebug},
+    {"--headless", &Options::headless},
+    {"--host-report", &Options::hostReport},
+};
+
+const FlagOption* findFlag(const char* option) {
+    for (const FlagOption& flag : kFlagOptions)
+        if (!std::strcmp(option, flag.name)) return &flag;
+    return nullptr;
+}
+
 Options parseArguments(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -180,20 +206,8 @@ Options parseArguments(int argc, char** argv) {
             std::printf("%s\n\n%s", kUsage, kHelp);
             std::exit(0);
         }
-        if (!std::strcmp(option, "--timings")) {
-            o.timings = true;
-            continue;
-        }
-        if (!std::strcmp(option, "--gl-debug")) {
-            o.glDebug = true;
-            continue;
-        }
-        if (!std::strcmp(option, "--headless")) {
-            o.headless = true;
-            continue;
-        }
-        if (!std::strcmp(option, "--host-report")) {
-            o.hostReport = true;
+        if (const FlagOption* flag = findFlag(option)) {
+            o.*(flag->set) = true;
             continue;
         }
         if (i + 1 >= argc) usageError("unknown option or missing value: ", option);
@@ -217,6 +231,7 @@ Options parseArguments(int argc, char** argv) {
         else if (!std::strcmp(option, "--out")) o.out = value;
         else if (!std::strcmp(option, "--mp4")) o.mp4 = value;
         else if (!std::strcmp(option, "--wav")) o.wav = value;
+        else if (!std::strcmp(option, "--resources")) o.resources = value;
         else usageError("unknown option: ", option);
     }
 
@@ -228,6 +243,9 @@ Options parseArguments(int argc, char** argv) {
         if (range || !o.times.empty() || o.wav || o.out || o.mp4) usageError("--host-report renders nothing: give it alone");
         return o;
     }
+    struct stat folderInfo;
+    if (o.resources && (stat(o.resources, &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)))
+        usageError("--resources: not a folder: ", o.resources);
     if (range && !o.times.empty()) usageError("--time and --from/--to cannot be mixed");
     if (range) {
         if (std::isnan(o.from) || std::isnan(o.to)) usageError("a range needs both --from and --to");
@@ -308,6 +326,7 @@ int startUp(Capture* c) {
     const int renderWidth = o.width * o.supersample, renderHeight = o.height * o.supersample;
     startUpHost(HostSetup{.width = renderWidth, .height = renderHeight, .mode = drawingMode(o), .virtualClock = &captureClock});
     overrideScene(o.scene);
+    if (o.resources) loadResourceTexts(syncDevice(), o.resources);
     keepPicture(true);  // read back from the show's own framebuffer, window or none
     if (windowWidth != renderWidth || windowHeight != renderHeight) {
         std::fprintf(stderr, "vesmarika-capture: the window came out %dx%d instead of %dx%d\n", windowWidth,

@@ -7,6 +7,8 @@
 //     changed shader rebuilds the programs that list it, one at once (its compiler
 //     message comes with the save) and the others as they are next used (the last good
 //     one is kept when the new text does not build);
+//   - a free camera flown by hand, whose view is written as a camera key at the play head
+//     (programs/director_camera.h);
 //   - a status line under the picture.
 // The music position is the show's clock, as in the show: seeking and pausing move the
 // music, and the tracks and the picture follow it. While it plays, each frame steps the
@@ -24,12 +26,16 @@
 #include "platform/platform.h"
 #include "resources/embedded.h"
 #include "runtime/console.h"
+#include "scenes/scene.h"
 #include "scenes/show.h"
 #include "scenes/simulation_history.h"
 #include "sync/editor_link.h"
 #include "sync/sync.h"
+#include "sync/track_text.h"
+#include "programs/director_camera.h"
 #include "programs/director_files.h"
 #include "programs/window_size_option.h"
+#include "view/frame_state.h"
 #include "view/render_size.h"
 #include "view/show_variables.h"
 
@@ -63,15 +69,21 @@ const char* const kHelp =
     "                        once a second while none answers\n"
     "  --editor-kind qt|c    what the editor reads besides rows: qt (the default) nothing\n"
     "                        else; c also a pause, as the toggle it understands\n"
-    "  --resources DIR       the resources folder whose tracks/*.txt and shaders/*.glsl are\n"
-    "                        read, watched and saved (default: " SOURCE_RESOURCES_DIR ")\n"
+    "  --resources DIR       the resources folder whose tracks/*.txt, camera/keys.txt and\n"
+    "                        shaders/*.glsl are read, watched and saved (default:\n"
+    "                        " SOURCE_RESOURCES_DIR ")\n"
     "  --export-editor FILE  write the tracks as a sync editor document and exit; an\n"
     "                        existing FILE is kept unless --force (which keeps its bookmarks)\n"
     "  --help                this text\n"
     "\n"
     "Keys (while no editor is connected): Space pause; Left/Right one second back or on,\n"
     "with Shift one beat (4 rows); PageUp/PageDown the previous/next scene_idx key; L loop\n"
-    "the section under the play head (again: off); Home the start; Escape quit.\n";
+    "the section under the play head (again: off); Home the start; Escape quit.\n"
+    "\n"
+    "Free camera (also with an editor connected): C frees the camera from the tracks (again:\n"
+    "gives it back); the mouse looks, W/A/S/D move, R/F up and down, Q/E roll, the wheel or\n"
+    "-/= the speed, [ and ] the field of view. K writes the view as a camera key at the play\n"
+    "head: into camera/keys.txt and the cam_idx, cam_xoff/yoff/zoff and cam_fov texts.\n";
 
 constexpr int kShowRows = int(kShowLengthSeconds * kSyncRowsPerSecond);
 constexpr int kRowsPerBeat = 4;
@@ -87,7 +99,21 @@ enum VirtualKey {
     kKeyLeft = 37,
     kKeyRight = 39,
     kKeyLoop = 'L',
+    kKeyFreeCamera = 'C',
+    kKeyWriteCamera = 'K',
+    kKeyFaster = 0xBB,  // '=' (and '+')
+    kKeySlower = 0xBD,  // '-'
+    kKeyNarrower = 0xDB,  // '['
+    kKeyWider = 0xDD,  // ']'
 };
+
+// The free camera's handling.
+constexpr float kLookRadiansPerPixel = 0.003f;
+constexpr float kRollRadiansPerSecond = 1.0f;
+constexpr float kStartSpeed = 16.0f;  // world units a second
+constexpr float kMinSpeed = 0.01f, kMaxSpeed = 1e6f;
+constexpr float kWheelSpeedStep = 1.25f, kKeySpeedStep = 2.0f;
+constexpr float kFovStep = 5.0f, kMinFov = 5.0f, kMaxFov = 150.0f;
 
 struct Options {
     int width = 1280;
@@ -118,6 +144,15 @@ OwnTexts g_ownTexts;  // the track texts as the director last wrote them
 std::vector<std::vector<TrackKey>> g_historyKeys;  // the keys the simulations' history was stepped with
 std::map<std::string, std::string> g_shaderTexts;  // saved shader texts the programs now use
 TextFont g_statusFont;
+
+// The free camera: while `on`, every frame is seen through `shown`, the key made of `view`.
+struct FreeCamera {
+    bool on;
+    FreeView view;
+    float speed;
+    CameraKey shown;
+};
+FreeCamera g_free = {false, {}, kStartSpeed, {}};
 
 [[noreturn]] void usageError(const char* problem, const char* argument = "") {
     std::fprintf(stderr, "vesmarika-director: %s%s\n%s\n", problem, argument, kUsage);
@@ -262,14 +297,6 @@ void saveTracks() {
                      int(report.skipped.size()), skipped.c_str());
 }
 
-// The texts on disk are the direction: read them all at start, so the director shows what
-// was saved even before the show is rebuilt.
-void loadTrackTexts(SyncDevice* device, const std::string& resources) {
-    for (int32_t i = 0; i < device->trackCount; ++i)
-        if (isPlainTrackName(device->tracks[i]->name))
-            reloadTrackText(device, resources + "/tracks/" + device->tracks[i]->name + ".txt");
-}
-
 void reloadShader(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return;
@@ -302,11 +329,107 @@ void reloadTrackTextOf(const std::string& path) {
     if (replaceTrackKeys(device->tracks[index], keys.data(), int32_t(keys.size()))) printMessage("reload: %s", path.c_str());
 }
 
+// The camera table's text changed on disk: news unless the director wrote it.
+void reloadCameraText(const std::string& path) {
+    CameraKey keys[kCameraKeyCount];
+    if (!changedCameraText(path, g_ownTexts, keys)) return;
+    std::memcpy(cameraKeys, keys, sizeof keys);
+    printMessage("reload: %s", path.c_str());
+}
+
 void reloadChangedFiles(FileWatch* watch, double now) {
     for (const std::string& path : changedFiles(watch, now)) {
         if (path.size() > 5 && path.compare(path.size() - 5, 5, ".glsl") == 0) reloadShader(path);
+        else if (path == cameraTextPath(g_resources)) reloadCameraText(path);
         else reloadTrackTextOf(path);
     }
+}
+
+// C: the camera leaves the tracks at the view they show now (cam_idx's key moved by the
+// offsets, the field of view of cam_fov); again: it goes back to them.
+void toggleFreeCamera() {
+    g_free.on = !g_free.on;
+    plat_grab_mouse(g_free.on);
+    if (!g_free.on) {
+        overrideCamera(std::nullopt);
+        overrideFov(std::nullopt);
+        return;
+    }
+    const FrameCamera tracks = trackCamera();
+    const CameraKey here = tracks.key ? *tracks.key : CameraKey{frameState.eye, frameState.up, frameState.target};
+    g_free.view = freeViewOf(here, tracks.key ? tracks.offset : Vec3(0.0f), frameState.fov);
+}
+
+// A frame of flying, from the keys held and the mouse as the latest pump found them.
+void flyFreeCamera(double seconds) {
+    const auto axis = [](int plus, int minus) { return float(plat_key_held(plus)) - float(plat_key_held(minus)); };
+    int dx = 0, dy = 0, wheel = 0;
+    plat_mouse_motion(&dx, &dy, &wheel);
+    g_free.speed *= std::pow(kWheelSpeedStep, float(wheel));
+    if (keyPressed(kKeyFaster)) g_free.speed *= kKeySpeedStep;
+    if (keyPressed(kKeySlower)) g_free.speed /= kKeySpeedStep;
+    g_free.speed = std::clamp(g_free.speed, kMinSpeed, kMaxSpeed);
+    if (keyPressed(kKeyNarrower)) g_free.view.fov = std::max(kMinFov, g_free.view.fov - kFovStep);
+    if (keyPressed(kKeyWider)) g_free.view.fov = std::min(kMaxFov, g_free.view.fov + kFovStep);
+    const float step = g_free.speed * float(seconds);
+    const FreeMotion motion{.move = Vec3(axis('D', 'A'), axis('R', 'F'), axis('W', 'S')) * step,
+                            .yaw = float(dx) * kLookRadiansPerPixel,
+                            .pitch = -float(dy) * kLookRadiansPerPixel,
+                            .roll = axis('E', 'Q') * kRollRadiansPerSecond * float(seconds)};
+    moveFreeView(&g_free.view, motion);
+}
+
+// K: the free view as a camera key at the play head's row (programs/director_camera.h
+// says which table key): the camera table and the five camera tracks, in memory and in
+// their texts, and to an editor that takes keys.
+void writeFreeView() {
+    if (!g_free.on) {
+        printMessage("camera key not written: free the camera first (C)");
+        return;
+    }
+    const int32_t row = int32_t(g_transport.clock * kSyncRowsPerSecond);
+    uint8_t ownKeys[kCameraKeyCount] = {};
+    for (const Scene* scene : sceneTable)
+        if (scene->ownCameraKey >= 0 && scene->ownCameraKey < kCameraKeyCount) ownKeys[scene->ownCameraKey] = 1;
+    SyncDevice* device = syncDevice();
+    const CameraKeyWrite write = writeCameraKey(device, g_resources, row, g_free.view, ownKeys, &g_ownTexts);
+    if (write.key < 0) {
+        printMessage("camera key not written: %s", write.why.c_str());
+        return;
+    }
+    const int key = write.key;
+    const CameraKey& k = cameraKeys[key];
+    printMessage("camera key %d written at row %d: eye %s %s %s, target %s %s %s, up %s %s %s, fov %s; "
+                 "cam_idx %d, cam_xoff/yoff/zoff 0, cam_fov step keys set (%d track texts written%s)",
+                 key, row, formatTrackValue(k.position.x).c_str(), formatTrackValue(k.position.y).c_str(),
+                 formatTrackValue(k.position.z).c_str(), formatTrackValue(k.target.x).c_str(),
+                 formatTrackValue(k.target.y).c_str(), formatTrackValue(k.target.z).c_str(),
+                 formatTrackValue(k.up.x).c_str(), formatTrackValue(k.up.y).c_str(), formatTrackValue(k.up.z).c_str(),
+                 formatTrackValue(g_free.view.fov).c_str(), key, write.report.written,
+                 write.report.skipped.empty() ? "" : ", some skipped: see above");
+    if (!editorConnected(&g_link)) return;
+    bool sent = !write.tracks.empty();
+    for (const int32_t track : write.tracks) {
+        const SyncTrack* t = device->tracks[track];
+        for (int32_t i = 0; i < t->keyCount; ++i)
+            if (t->keys[i].row == row) sent = tellEditorKey(&g_link, track, t->keys[i]) && sent;
+    }
+    if (sent) printMessage("camera key %d: its track keys were sent to the editor", key);
+    else
+        printMessage("camera key %d: this editor takes no keys from the show: re-export its document "
+                     "(vesmarika-director --export-editor FILE --force) and reopen it before it saves, or its "
+                     "keys of these tracks replace the ones written", key);
+}
+
+// The free camera's keys, also while an editor drives the transport.
+void handleCameraKeys(double seconds) {
+    if (keyPressed(kKeyFreeCamera)) toggleFreeCamera();
+    if (!g_free.on) return;
+    flyFreeCamera(seconds);
+    if (keyPressed(kKeyWriteCamera)) writeFreeView();
+    g_free.shown = freeViewKey(g_free.view);
+    overrideCamera(FrameCamera{&g_free.shown, Vec3(0.0f)});
+    overrideFov(g_free.view.fov);
 }
 
 void handleKeys() {
@@ -345,6 +468,9 @@ void drawStatus(double frameMs) {
         length += std::snprintf(line + length, sizeof line - size_t(length), "  loop %d-%d", g_transport.loopStart,
                                 g_transport.loopEnd);
     if (editorConnected(&g_link)) length += std::snprintf(line + length, sizeof line - size_t(length), "  editor connected");
+    if (g_free.on)
+        length += std::snprintf(line + length, sizeof line - size_t(length), "  free camera %s u/s fov %.0f",
+                                formatTrackValue(g_free.speed).c_str(), double(g_free.view.fov));
     length = std::min(length, int(sizeof line) - 1);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -386,7 +512,7 @@ int exportEditorDocument(const Options& o) {
         if (name.size() > 11 && name.rfind("sync_", 0) == 0 && name.compare(suffix, 6, ".track") == 0)
             getTrack(device, name.substr(5, suffix - 5).c_str());
     }
-    loadTrackTexts(device, o.resources);
+    loadResourceTexts(device, o.resources);
     std::ofstream out(o.exportEditor, std::ios::binary | std::ios::trunc);
     out << editorDocument(device, kShowRows, bookmarks);
     const bool written = bool(out.flush());
@@ -419,7 +545,9 @@ int main(int argc, char** argv) {
     if (!compileFontLists(&g_statusFont, "DejaVu Sans Mono", std::max(10, windowHeight / 40)))
         printMessage("No font for the status line: it is not shown.");
     g_statusFont.lineMetric = std::max(10, windowHeight / 40);
-    loadTrackTexts(syncDevice(), o.resources);
+    // The texts on disk are the direction: read them all at start, so the director shows
+    // what was saved even before the show is rebuilt.
+    loadResourceTexts(syncDevice(), o.resources);
     startSimulationHistory(kHistoryFramesPerSecond, int(kShowLengthSeconds / kCheckpointSeconds));
     forgetChangedHistory();  // takes the keys the history starts with
     g_transport.drawnClock = -1.0;
@@ -427,6 +555,7 @@ int main(int argc, char** argv) {
     FileWatch watch;
     watchFolder(&watch, o.resources + "/tracks", ".txt");
     watchFolder(&watch, o.resources + "/shaders", ".glsl");
+    watchFolder(&watch, o.resources + "/camera", ".txt");
     const EditorLinkHandlers handlers{seekToRow, setPaused, saveTracks, playHead};
     const bool linked =
         openEditorLink(&g_link, o.editorHost.c_str(), o.editorPort, o.editorKind, syncDevice(), handlers);
@@ -454,10 +583,12 @@ int main(int argc, char** argv) {
         followSimulations();
         renderFrame();
         if (!editorConnected(&g_link)) handleKeys();
+        handleCameraKeys(frameMs / 1000.0);
         drawStatus(frameMs);
         presentFrame();
     } while (hostRunning());
     closeEditorLink(&g_link);
+    if (g_free.on) plat_grab_mouse(false);  // the cursor back before the window goes
     if (frameTimes.size() > 1) {
         std::sort(frameTimes.begin() + 1, frameTimes.end());  // the first frame waited for start-up
         std::fprintf(stderr, "director: %zu frames, median frame time %.1f ms\n", frameTimes.size() - 1,

@@ -4,6 +4,7 @@
 #include "runtime/console.h"
 #include "sync/editor_link.h"
 #include "sync/track_text.h"
+#include "view/camera_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -144,6 +145,45 @@ bool reloadTrackText(SyncDevice* device, const std::string& path) {
     std::vector<TrackKey> keys;
     if (!changedTrackText(device, path, {}, &keys)) return false;
     return replaceTrackKeys(device->tracks[trackOfText(device, path)], keys.data(), int32_t(keys.size()));
+}
+
+void loadResourceTexts(SyncDevice* device, const std::string& resources) {
+    for (int32_t i = 0; i < device->trackCount; ++i)
+        if (isPlainTrackName(device->tracks[i]->name))
+            reloadTrackText(device, resources + "/tracks/" + device->tracks[i]->name + ".txt");
+    CameraKey keys[kCameraKeyCount];
+    if (changedCameraText(cameraTextPath(resources), {}, keys)) std::memcpy(cameraKeys, keys, sizeof keys);
+}
+
+std::string cameraTextPath(const std::string& resources) { return resources + "/camera/keys.txt"; }
+
+bool changedCameraText(const std::string& path, const OwnTexts& own, CameraKey keys[kCameraKeyCount]) {
+    std::string text, error;
+    if (!readFile(path, &text)) return false;
+    const auto written = own.find(path);
+    if (written != own.end() && written->second == text) return false;
+    if (!parseCameraText(text, path, keys, &error)) {
+        printMessage("%s", error.c_str());
+        return false;
+    }
+    return std::memcmp(keys, cameraKeys, sizeof cameraKeys) != 0;
+}
+
+bool saveCameraText(const std::string& path, OwnTexts* own, std::string* why) {
+    std::string old, error;
+    CameraKey parsed[kCameraKeyCount];
+    if (!readFile(path, &old)) {
+        *why = std::string("cannot read it: ") + std::strerror(errno);
+        return false;
+    }
+    if (!parseCameraText(old, path, parsed, &error)) {
+        *why = error;
+        return false;
+    }
+    const std::string text = formatCameraText(old, cameraKeys);
+    if (text != old && !replaceFile(path, text, why)) return false;
+    (*own)[path] = text;
+    return true;
 }
 
 std::string editorDocument(const SyncDevice* device, int rows, const std::vector<int32_t>& bookmarks) {

@@ -29,6 +29,20 @@
 //   documentBookmarks(document)  the rows of the <bookmark row="R"/> elements of a
 //       document, so an export over it keeps them.
 //
+//   loadResourceTexts(device, resources)  the track texts (tracks/NAME.txt) and the
+//       camera table (camera/keys.txt) of a resources folder over what the program was
+//       built with: a text missing keeps the built keys, one that does not parse is
+//       reported ("FILE:LINE: what") and keeps them too.
+//   cameraTextPath(resources)   where the camera table's text is: resources/camera/keys.txt.
+//   changedCameraText(path, own, keys)  the camera table of the text at `path` when it is
+//       news: false when the text is what the director last wrote there (`own`), when
+//       its keys are cameraKeys already, when it cannot be read, or when it cannot be
+//       parsed (then "FILE:LINE: what" is printed).
+//   saveCameraText(path, &own, &why)  writes cameraKeys over the text at `path`
+//       (view/camera_text.h: the lines of unchanged keys and every comment kept), replaced
+//       whole as the track texts are, and records it in `own`; false with the reason when
+//       the text cannot be read, does not parse, or cannot be written.
+//
 //   FileWatch: the files of some folders with one extension, and their times and sizes.
 //   watchFolder(&watch, folder, extension)  adds the folder's files as they are now.
 //   changedFiles(&watch, nowSeconds)  at most every kWatchSeconds: the files that
@@ -36,6 +50,7 @@
 //       (a text being written in place is not read half-written); empty in between.
 #pragma once
 #include "sync/track.h"
+#include "view/camera.h"
 
 #include <cstdint>
 #include <map>
@@ -54,6 +69,10 @@ SaveReport saveTrackTexts(const SyncDevice* device, const std::string& tracksDir
 int32_t trackOfText(const SyncDevice* device, const std::string& path);
 bool changedTrackText(const SyncDevice* device, const std::string& path, const OwnTexts& own, std::vector<TrackKey>* keys);
 bool reloadTrackText(SyncDevice* device, const std::string& path);
+void loadResourceTexts(SyncDevice* device, const std::string& resources);
+std::string cameraTextPath(const std::string& resources);
+bool changedCameraText(const std::string& path, const OwnTexts& own, CameraKey keys[kCameraKeyCount]);
+bool saveCameraText(const std::string& path, OwnTexts* own, std::string* why);
 std::string editorDocument(const SyncDevice* device, int rows, const std::vector<int32_t>& bookmarks);
 std::vector<int32_t> documentBookmarks(const std::string& document);
 

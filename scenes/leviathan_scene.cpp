@@ -89,5 +89,6 @@ void initLeviathanScene() {
                            .wires = leviathanWires,
                            .wireCount = 2,
                            .objects = &leviathanObject,
-                           .objectCount = 1};
+                           .objectCount = 1,
+                           .ownCameraKey = kInsideView};
 }

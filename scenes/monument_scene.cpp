@@ -56,5 +56,9 @@ void initMonumentScene() {
     monumentTerrain = createTerrain({.mainSource = "terrain_monument.glsl"});
     generateTerrainTextures(monumentTerrain);
 
-    monumentScene = Scene{.prepareCallback = prepareMonument, .wires = &monumentWires, .wireCount = 1, .terrain = monumentTerrain};
+    monumentScene = Scene{.prepareCallback = prepareMonument,
+                          .wires = &monumentWires,
+                          .wireCount = 1,
+                          .terrain = monumentTerrain,
+                          .ownCameraKey = kTowerView};
 }

@@ -16,7 +16,9 @@
 // What a prepare callback may write: frameState's projection values (fov, nearPlane,
 // farPlane), its sunDirection and its camera (a scene whose content the tracks' camera
 // cannot see puts its own in frameState.camera; view/camera.h states which camera wins),
-// and the uniforms of its own programs. The composition restores the whole frameState
+// and the uniforms of its own programs. A scene that looks through a key of the camera
+// table itself names it in ownCameraKey, so the director never writes a view into it.
+// The composition restores the whole frameState
 // after the frame, so all of that but the uniforms lasts for the frame only. It writes no
 // track-bound value (showVariables, postVariables): the sync update rewrites those only
 // before the next frame, so a change would leak into whatever is drawn after the scene.
@@ -52,6 +54,7 @@ struct Scene {
     uint32_t objectCount = 0;
     Terrain* terrain = nullptr;
     SceneCallback simulateCallback = sceneDoNothing;  // steps what the scene simulates besides its wires
+    int ownCameraKey = -1;  // the camera table key its prepare callback may look through; -1 none
 };
 
 // Uniform locations every terrain program shares.

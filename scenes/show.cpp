@@ -32,6 +32,7 @@ ShowClock showClock = {0, false};
 
 int sceneOverride = -1;
 std::optional<FrameCamera> cameraOverride;
+std::optional<float> fovOverride;
 FrameTimings* frameTimings = nullptr;
 uint32_t unbuiltScenes = 0;  // scene table indices whose module start-up is still to run
 
@@ -172,6 +173,8 @@ void overrideScene(int sceneIndex) { sceneOverride = sceneIndex; }
 
 void overrideCamera(std::optional<FrameCamera> camera) { cameraOverride = camera; }
 
+void overrideFov(std::optional<float> fov) { fovOverride = fov; }
+
 float clampShowDelta(float previous, float current) {
     const float delta = current - previous;
     if (!(delta > 0)) return 0;
@@ -248,6 +251,7 @@ void drawScene(const Scene& scene) {
     // The camera, in the order view/camera.h states: the tracks', which the scene may
     // replace with its own, and an override above both.
     frameState.camera = trackCamera();
+    if (fovOverride) frameState.fov = *fovOverride;
     call(scene.prepareCallback);
     if (cameraOverride) frameState.camera = *cameraOverride;
     updateCommon();

@@ -56,6 +56,11 @@
 //                     tracks and the scene's own camera say; std::nullopt, the default,
 //                     gives the choice back to them. For choosing a scene's camera keys by
 //                     looking through each of them, and for tests that set the camera by hand.
+//   overrideFov(f)    from now on every frame starts with field of view f (degrees) in place
+//                     of cam_fov's value, before the scene's prepare callback (a scene with
+//                     a field of view of its own keeps it, as it does over cam_fov);
+//                     std::nullopt, the default, gives it back to cam_fov. With
+//                     overrideCamera, the director's free camera.
 //   selectScene(v)    the scene a scene_idx value picks (truncated toward zero), built
 //                     first when initShow left it out; null, with
 //                     "renderScene: unknown sceneIndex %d" printed, when there is none.
@@ -103,5 +108,6 @@ void setFrameTimings(FrameTimings* timings);
 Scene* selectScene(float sceneIndex);
 void overrideScene(int sceneIndex);
 void overrideCamera(std::optional<FrameCamera> camera);
+void overrideFov(std::optional<float> fov);
 float clampShowDelta(float previous, float current);
 float stepShowClock(ShowClock* clock, float time);

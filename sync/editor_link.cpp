@@ -400,6 +400,20 @@ void tellEditorPaused(EditorLink* link, bool paused) {
     if (queue(link, &toggle, 1)) link->editorPaused = paused;
 }
 
+bool tellEditorKey(EditorLink* link, int32_t track, const TrackKey& key) {
+    if (link->kind != kEditorKindC || !editorConnected(link) || track < 0 || track >= link->trackCount) return false;
+    uint32_t bits;
+    std::memcpy(&bits, &key.value, sizeof bits);
+    uint8_t bytes[14] = {kEditorSetKey};
+    for (int i = 0; i < 4; ++i) {
+        bytes[1 + i] = uint8_t(uint32_t(track) >> (24 - 8 * i));
+        bytes[5 + i] = uint8_t(uint32_t(key.row) >> (24 - 8 * i));
+        bytes[9 + i] = uint8_t(bits >> (24 - 8 * i));
+    }
+    bytes[13] = uint8_t(key.type);
+    return queue(link, bytes, sizeof bytes);
+}
+
 void closeEditorLink(EditorLink* link) {
     plat_tcp_close(link->socket);
     link->socket = -1;

@@ -20,10 +20,10 @@
 // The two kinds of editor differ in what else they take from the show:
 //   kEditorKindQt  reads nothing but SET_ROW: any other byte is taken for a command, so
 //                  nothing else is ever sent (the editor drives the transport);
-//   kEditorKindC   also takes SET_KEY and DELETE_KEY (the show sends none yet); it reads
-//                  PAUSE as the code byte alone and toggles, so the show sends that byte
-//                  only when the state the editor last told differs from the one the show
-//                  takes by itself.
+//   kEditorKindC   also takes SET_KEY and DELETE_KEY (the director sends the keys its free
+//                  camera writes as SET_KEY); it reads PAUSE as the code byte alone and
+//                  toggles, so the show sends that byte only when the state the editor
+//                  last told differs from the one the show takes by itself.
 //
 // The editor's keys are the truth for a track it holds: the first command it sends for
 // a track replaces the show's keys of that track. An editor answers GET_TRACK with every
@@ -62,6 +62,9 @@
 //       for the track: its keys are the track's, and a save writes them.
 //   tellEditorPaused(&link, paused)  the show paused or played by itself (the end of the
 //       show): tells an editor that takes PAUSE, as it understands it.
+//   tellEditorKey(&link, track, key)  a key the show set itself (the director's camera
+//       keys), sent as SET_KEY to an editor that takes it (kEditorKindC, connected, the
+//       track among those asked for); false when nothing was sent.
 //   closeEditorLink(&link)  closes the connection.
 #pragma once
 #include "platform/tcp.h"
@@ -141,4 +144,5 @@ void pollEditorLink(EditorLink* link, double nowSeconds);
 bool editorConnected(const EditorLink* link);
 bool editorHoldsTrack(const EditorLink* link, int32_t index);
 void tellEditorPaused(EditorLink* link, bool paused);
+bool tellEditorKey(EditorLink* link, int32_t track, const TrackKey& key);
 void closeEditorLink(EditorLink* link);

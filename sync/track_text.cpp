@@ -21,18 +21,6 @@ bool parseRow(const std::string& word, int32_t* row) {
     return true;
 }
 
-bool parseValue(const std::string& word, float* value) {
-    if (word.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const float parsed = std::strtof(word.c_str(), &end);
-    if (*end != 0 || errno == ERANGE || !std::isfinite(parsed)) return false;
-    // strtof also takes hexadecimal floats, "inf" and "nan": accept plain decimals only.
-    if (word.find_first_not_of("+-.0123456789eE") != std::string::npos) return false;
-    *value = parsed;
-    return true;
-}
-
 int parseType(const std::string& word) {
     for (int type = 0; type < 4; ++type) {
         if (word == kTypeNames[type]) return type;
@@ -73,7 +61,7 @@ bool parseTrackText(const std::string& text, const std::string& fileName, std::v
         TextTrackKey key{};
         if (words[0][0] == '-') return fail("negative row " + words[0]);
         if (!parseRow(words[0], &key.row)) return fail("bad row " + words[0]);
-        if (!parseValue(words[1], &key.value)) return fail("bad value " + words[1]);
+        if (!parseTrackValue(words[1], &key.value)) return fail("bad value " + words[1]);
         const int type = parseType(words[2]);
         if (type < 0) return fail("unknown type " + words[2] + " (step, linear, smooth or ramp)");
         key.type = int8_t(type);
@@ -96,6 +84,18 @@ std::string formatTrackValue(float value) {
     char text[64];  // the smallest subnormal takes 47 characters, the largest float 39
     const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
     return std::string(text, end.ptr);
+}
+
+bool parseTrackValue(const std::string& word, float* value) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const float parsed = std::strtof(word.c_str(), &end);
+    if (*end != 0 || errno == ERANGE || !std::isfinite(parsed)) return false;
+    // strtof also takes hexadecimal floats, "inf" and "nan": accept plain decimals only.
+    if (word.find_first_not_of("+-.0123456789eE") != std::string::npos) return false;
+    *value = parsed;
+    return true;
 }
 
 std::string formatTrackText(const TrackTextLayout& layout, const std::vector<TextTrackKey>& keys) {

@@ -19,6 +19,8 @@
 //       `keys` exactly.
 //   formatTrackValue(value)  the shortest plain decimal (digits, sign and point, never an
 //       exponent) that parses back to the same float bits (for finite values).
+//   parseTrackValue(word, &value)  reads a finite decimal number (digits, sign, point and
+//       an exponent; no hexadecimal, "inf" or "nan"); false for anything else.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -47,3 +49,4 @@ bool parseTrackText(const std::string& text, const std::string& fileName, std::v
 std::string encodeTrackFile(const std::vector<TextTrackKey>& keys);
 std::string formatTrackText(const TrackTextLayout& layout, const std::vector<TextTrackKey>& keys);
 std::string formatTrackValue(float value);
+bool parseTrackValue(const std::string& word, float* value);

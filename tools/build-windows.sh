@@ -12,7 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install-deps.sh" "$root/tools/debian-packages.txt" "$root/tools/windows-packages.txt"
 cd "$root"
 cmake --preset host-generators >/dev/null
-cmake --build build-host -j2 --target embed_table bank_builder song_compiler track_compiler sprite_packer
+cmake --build build-host -j2 --target embed_table bank_builder song_compiler track_compiler sprite_packer camera_compiler
 mkdir -p dist
 for arch in x64 x86; do
   dir=build-win$([[ $arch == x64 ]] && echo 64 || echo 32)

@@ -5,7 +5,12 @@
 // without re-aiming it; cam_fov is frameState.fov. Once per frame updateCommon writes the
 // 520-byte image of the Common block in frameState.common and uploads it.
 //
-//   buildCameraKeys()         fills cameraKeys (a module initialiser, before start-up).
+//   shippedCameraKeys         the table as built: resources/camera/keys.txt compiled in
+//                             (view/camera_text.h, tools/generators/camera_compiler).
+//   cameraKeys                the table the rig reads; the director and the capture's
+//                             --resources may replace keys of it before or between frames.
+//   buildCameraKeys()         fills cameraKeys from shippedCameraKeys (a module
+//                             initialiser, before start-up).
 //   cameraKeyIndex(v)         the key a cam_idx value selects (truncated), -1 for none:
 //                             7.9 -> 7, -0.5 -> 0, -1.5 / 33 / NaN -> -1.
 //
@@ -61,6 +66,7 @@ struct FreeCamera {
 };
 
 constexpr int kCameraKeyCount = 33;
+extern const CameraKey shippedCameraKeys[kCameraKeyCount];
 extern CameraKey cameraKeys[kCameraKeyCount];
 
 void buildCameraKeys();

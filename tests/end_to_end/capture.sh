@@ -37,6 +37,7 @@ expect_usage_error --time 3 --out "$work/x.png" --scene -1
 expect_usage_error --time 3 --out "$work/x.png" --scene 6x
 expect_usage_error --time 3 --out "$work/x.png" --camera 33
 expect_usage_error --time 3 --out "$work/x.png" --camera 1.5
+expect_usage_error --time 3 --out "$work/x.png" --resources "$work/no-such-folder"
 expect_usage_error --host-report --time 3
 "$capture" --help | grep -q -- '--from A --to B' || fail "--help does not describe the options"
 "$capture" --help | grep -q -- '--scene N' || fail "--help does not describe --scene"

@@ -16,10 +16,15 @@ constexpr int64_t kPlayingLead = 44100 / 4;
 constexpr int64_t kPlayingLead = 0;
 #endif
 
+namespace {
+// Twenty seconds of silence. Made before main, so it outlives the device, which the
+// platform closes at exit.
+std::vector<float> song(size_t(44100) * 2 * 20);
+}  // namespace
+
 TEST(AudioTransport, SeekMovesThePositionAtOnceAndPauseHoldsIt) {
     const char* error = nullptr;
     ASSERT_TRUE(plat_audio_open(&error)) << error;
-    static std::vector<float> song(size_t(44100) * 2 * 20);  // twenty seconds of silence
     plat_audio_play(song.data(), int64_t(song.size() / 2));
 
     int64_t position = -1;

@@ -455,7 +455,7 @@ TEST_F(EditorLinkTest, TracksTheEditorHoldsNoKeysForAreNamedKeptAndNotSaved) {
 
 // The Qt editor answers each GET_TRACK with PAUSE 1, SET_ROW and every key of the track, in
 // one segment, and reads nothing from the show but SET_ROW. The C editor takes PAUSE as
-// its code byte alone, which toggles it.
+// its code byte alone, which toggles it, and SET_KEY (the director's camera keys).
 TEST_F(EditorLinkTest, EachKindOfEditorIsSentOnlyWhatItReads) {
     const struct {
         EditorKind kind;
@@ -489,6 +489,11 @@ TEST_F(EditorLinkTest, EachKindOfEditorIsSentOnlyWhatItReads) {
         tellEditorPaused(&link, false);  // the second time it knows
         tellEditorPaused(&link, true);
         EXPECT_EQ(editorReads(c.pauseToPlay.size() + c.playToPause.size()), c.pauseToPlay + c.playToPause);
+        const bool takesKeys = c.kind == kEditorKindC;
+        EXPECT_EQ(tellEditorKey(&link, 1, {16, 2.5f, kKeyStep}), takesKeys);
+        EXPECT_FALSE(tellEditorKey(&link, 3, {16, 2.5f, kKeyStep}));  // a track it was never asked for
+        const std::string key = takesKeys ? setKey(1, 16, 2.5f, kKeyStep) : "";
+        EXPECT_EQ(editorReads(key.size()), key);
         pollEditorLink(&link, 0);
         EXPECT_EQ(editorPending(), "");
     }

@@ -30,9 +30,10 @@ add_test(NAME soundtrack_under_wine
 add_test(NAME picture_under_wine
   COMMAND bash ${WINE_TESTS}/picture_under_wine.sh $<TARGET_FILE:vesmarika_frame_picture> ${VESMARIKA_LINUX_FRAME_PICTURE})
 add_test(NAME director_under_wine COMMAND bash ${WINE_TESTS}/director_under_wine.sh $<TARGET_FILE:vesmarika-director>)
+add_test(NAME keys_under_wine COMMAND bash ${WINE_TESTS}/keys.sh $<TARGET_FILE:vesmarika_key_echo> wine)
 set_tests_properties(unit_tests_wine show_under_wine device_under_wine bank_search_under_wine refused_mode_under_wine
-  soundtrack_under_wine picture_under_wine director_under_wine PROPERTIES LABELS wine TIMEOUT 900)
+  soundtrack_under_wine picture_under_wine director_under_wine keys_under_wine PROPERTIES LABELS wine TIMEOUT 900)
 # These open windows on the display: one at a time, so the show's screenshot and its key
 # go to the show.
-set_tests_properties(show_under_wine device_under_wine picture_under_wine director_under_wine
+set_tests_properties(show_under_wine device_under_wine picture_under_wine director_under_wine keys_under_wine
   PROPERTIES RESOURCE_LOCK show_window)

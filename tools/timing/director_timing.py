@@ -157,9 +157,10 @@ def main():
             frames_before.append(frames)
             grabs.append(grab(window)[1])
             picture = settle(window)
-        print("keys: SET_KEY bright to the picture changing: %s s (grab %.3f s); status line changes "
-              "while the picture stood: %s" % (", ".join("%.3f" % l if l is not None else "none" for l in latencies),
-                                 statistics.median(grabs), ", ".join(str(f) for f in frames_before)))
+        if grabs:
+            print("keys: SET_KEY bright to the picture changing: %s s (grab %.3f s); status line changes "
+                  "while the picture stood: %s" % (", ".join("%.3f" % l if l is not None else "none" for l in latencies),
+                                     statistics.median(grabs), ", ".join(str(f) for f in frames_before)))
 
         saved = os.path.join(resources, "shaders", args.save)
         original = open(saved).read()
