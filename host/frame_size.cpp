@@ -8,12 +8,14 @@
 #include "scenes/render_size_change.h"
 #include "scenes/show.h"
 #include "sync/sync.h"
+#include "view/math.h"
 #include "view/show_variables.h"
 
 namespace {
 
 bool g_adaptive = false;
 AdaptiveSize g_size;
+int g_scene = -1;  // the scene of the frame drawn last
 ShowSettings g_settings;  // as startFrameSize was given them
 constexpr int kAspectWidth = 16, kAspectHeight = 9;  // the show's picture
 
@@ -66,6 +68,10 @@ void startFrameSize(const ShowSettings& settings) {
 
 void frameSizeDrawn(double seconds) {
     if (!g_adaptive) return;
+    // A cut: the frames before it say nothing of the new scene's cost.
+    const int scene = truncateToInt(showVariables.sceneIndex);
+    if (scene != g_scene) forgetFrameTimes(&g_size);
+    g_scene = scene;
     const int before = g_size.rows;
     const int rows = adaptRenderRows(&g_size, seconds);
     if (rows != before) changeRenderSize(sizeOfRows(rows, kAspectWidth, kAspectHeight), rows, rows < before ? "too slow" : "fast enough");

@@ -13,7 +13,9 @@
 //                     that frame's time promises. Prints "render size W x H (why)".
 //   frameSizeDrawn(seconds)  the frame just shown took `seconds` (the time between two
 //                     frames, as the viewer sees it): auto may choose another size, made
-//                     at once (setRenderSize) and printed; nothing for a fixed size.
+//                     at once (setRenderSize) and printed; nothing for a fixed size. A frame
+//                     of another scene than the one before (a cut) starts the frame times
+//                     afresh (forgetFrameTimes).
 //   frameSizeWindowResized()  the window has another size now (after startFrameSize): a
 //                     scale stays that share of the new picture; auto keeps its rows within
 //                     the new bounds (from the new picture's size). A render size that

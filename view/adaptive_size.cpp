@@ -36,6 +36,8 @@ AdaptiveSize startAdaptiveSize(const AdaptiveSizeSettings& settings, int rows) {
     return a;
 }
 
+void forgetFrameTimes(AdaptiveSize* a) { a->count = 0; }
+
 int estimateRows(const AdaptiveSizeSettings& s, int rows, double seconds) {
     if (!(seconds > 0) || !std::isfinite(seconds)) return clampRows(s, s.maxRows);
     const double wanted = rowsFor(s, rows, seconds, kAimShare);

@@ -17,6 +17,10 @@
 //   adaptRenderRows(&a, seconds)  the frame just drawn at a.rows took `seconds`: the rows
 //                     for the next frame (a.rows is updated). A non-finite or negative time
 //                     counts as nothing.
+//   forgetFrameTimes(&a)  the frame times held so far tell nothing of the frames to come (a
+//                     cut to another scene): the next frames are judged on their own, so a
+//                     heavier scene shrinks the size after kShrinkFrames of its frames
+//                     rather than once its frames are the median of the window.
 //   estimateRows(settings, rows, seconds)  the rows a frame takes kAimShare of the budget
 //                     at, when one at `rows` took `seconds`: on the steps, within the bounds.
 // Pure arithmetic: no clock, no GL; the host feeds it its frame times.
@@ -48,4 +52,5 @@ struct AdaptiveSize {
 
 AdaptiveSize startAdaptiveSize(const AdaptiveSizeSettings& settings, int rows);
 int adaptRenderRows(AdaptiveSize* a, double seconds);
+void forgetFrameTimes(AdaptiveSize* a);
 int estimateRows(const AdaptiveSizeSettings& settings, int rows, double seconds);

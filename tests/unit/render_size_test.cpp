@@ -99,6 +99,22 @@ TEST(AdaptiveSize, ASpikeMovesNothingAndBadTimesCountAsNothing) {
     EXPECT_EQ(adaptRenderRows(&a, INFINITY), 540);
 }
 
+// After a cut to a heavier scene: its slow frames shrink the size as soon as there are
+// kShrinkFrames of them once the frames before the cut are forgotten, and only when they
+// are the median of the window otherwise.
+TEST(AdaptiveSize, ACutForgetsTheFramesBeforeIt) {
+    const double steady = frameSeconds(0.05, 540), heavy = frameSeconds(0.12, 540);
+    for (const bool forget : {false, true}) {
+        AdaptiveSize a = startAdaptiveSize(kSettings, 540);
+        for (int frame = 0; frame < 50; ++frame) ASSERT_EQ(adaptRenderRows(&a, steady), 540);
+        if (forget) forgetFrameTimes(&a);
+        int heavyFrames = 0;
+        while (a.rows == 540 && heavyFrames < kFrameWindow) adaptRenderRows(&a, heavy), ++heavyFrames;
+        EXPECT_LT(a.rows, 540) << forget;
+        EXPECT_EQ(heavyFrames, forget ? kShrinkFrames : kFrameWindow / 2 + 1) << forget;
+    }
+}
+
 TEST(AdaptiveSize, EstimateStaysOnTheStepsWithinTheBounds) {
     EXPECT_EQ(estimateRows(kSettings, 720, frameSeconds(0.1, 720)), 360);  // 720 * sqrt(0.85 / 3) = 383
     EXPECT_EQ(estimateRows(kSettings, 180, 10.0), kSettings.minRows);
