@@ -89,9 +89,10 @@ void startSongRender() {
     float* rendered = renderModule(bytes, size, &frames);
     if (!rendered) printMessage("song.bin could not be loaded: the show runs without its music");
     // The stretch reads only `rendered` and writes only the soundtrack: nothing else of the
-    // program's state, so the start-up goes on beside it.
+    // program's state, so the start-up goes on beside it. One thread: the other core is the
+    // start-up's (the result is the same on any number).
     stretching = std::thread([rendered, frames] {
-        songBuffer = stretchSong(rendered, frames, kSongStretch, &songFrames);
+        songBuffer = stretchSongWith(rendered, frames, kSongStretch, &songFrames, StretchOptions{1, true});
         memFree(rendered);
     });
 }
