@@ -469,8 +469,8 @@ void drawStatus(double frameMs) {
                                 g_transport.loopEnd);
     if (editorConnected(&g_link)) length += std::snprintf(line + length, sizeof line - size_t(length), "  editor connected");
     if (g_free.on)
-        length += std::snprintf(line + length, sizeof line - size_t(length), "  free camera %s u/s fov %.0f",
-                                formatTrackValue(g_free.speed).c_str(), double(g_free.view.fov));
+        length += std::snprintf(line + length, sizeof line - size_t(length), "  free camera %.2f u/s fov %.0f",
+                                double(g_free.speed), double(g_free.view.fov));
     length = std::min(length, int(sizeof line) - 1);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

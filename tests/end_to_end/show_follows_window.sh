@@ -8,9 +8,7 @@ set -u
 show=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/show_on_screen.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; echo "--- log:"; cat -A "$work/log" | tail -20; exit 1; }
+start_screen_test
 
 cat >"$work/run.sh" <<'INNER'
 set -u

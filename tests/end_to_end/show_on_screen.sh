@@ -1,5 +1,13 @@
 # Sourced by the tests that run the show on a private X screen and read the screen back
-# (show_full_screen.sh, show_follows_window.sh).
+# (show_full_screen.sh, show_follows_window.sh), outside the screen with a work folder of
+# its own (`work`, removed at exit) and `fail`, and inside it (run.sh) for the helpers.
+
+# The work folder and `fail`, for the test's own side.
+start_screen_test() {
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+}
+fail() { echo "FAIL: $*"; echo "--- log:"; cat -A "$work/log" | tail -20; exit 1; }
 
 # Sets `window` to the show's window (PID) once it is up and its first "render size" line
 # is in LOG; on failure writes why into $work/why and exits.
